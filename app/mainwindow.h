@@ -1,0 +1,74 @@
+#ifndef MAINWINDOW_H
+#define MAINWINDOW_H
+
+#include <QActionGroup>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTimer>
+#include <QTranslator>
+
+#include "model1form.h"
+#include "model2form.h"
+#include "model77gform.h"
+
+namespace Ui {
+class MainWindow;
+}
+
+// The tool's one window: device-family menu, connection menu (acting on all
+// three device forms at once), log and language menus, and a status bar with
+// the state of the form of the checked family. It never moves radar data.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    Ui::MainWindow *ui;
+    Model1Form model1Form;
+    Model77gForm model77gForm;
+    Model2Form model2Form;
+    QActionGroup *modelGroup;
+    QActionGroup *linkGroup;
+    QActionGroup *languageGroup;
+    QTranslator translator;
+    QTimer statusTimer;
+    QLabel labelTime;
+    QLabel labelOnline;
+    QLabel labelDevice;
+    QLabel labelReport;
+    QTimer reportTimer;
+    QLabel labelCom;
+    QLabel labelCan;
+    QLabel labelNetServer;
+
+public slots:
+    void toModel1Form();
+    void toModel77gForm();
+    void toModel24gForm();
+    void toComFormUART();
+    void toComFormRS232();
+    void toComFormRS485();
+    void toNetForm();
+    void toCanForm();
+    void toNetFormServer();
+    void showReport(QString msg);
+    void drawStatusBar(BaseDialog &dialog);
+    void logEnable();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QList<BaseDialog *> forms();
+    void toSerialLink(int comType);
+    void closeSerialLinks();
+    void closeCanLinks();
+    void closeTcpLinks();
+    void refreshStatusBar();
+    void switchLanguage(bool english);
+};
+
+#endif // MAINWINDOW_H

@@ -1,0 +1,93 @@
+#ifndef BASEDIALOG_H
+#define BASEDIALOG_H
+
+#include <QByteArray>
+#include <QCanBusFrame>
+#include <QDialog>
+#include <QFile>
+#include <QString>
+#include <QTimer>
+
+#include "candialog.h"
+#include "comform.h"
+#include "netform.h"
+#include "netserverdialog.h"
+
+namespace Ui {
+class BaseDialog;
+}
+
+// Common base of the three device forms. It owns the form's four link pages,
+// shows the one the main window picks, routes what the form sends to every
+// page (each page writes only while its own link is open) and hands what the
+// pages receive back to the form through the virtual receive operations.
+class BaseDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum LinkPage { ComPage = 0, NetPage = 1, CanPage = 2, NetServerPage = 3 };
+
+    explicit BaseDialog(QWidget *parent = nullptr);
+    ~BaseDialog() override;
+
+    void showComPage();
+    void showNetPage();
+    void showCanPage();
+    void showNetServerPage();
+
+    // Height decoders of the compatible output protocols: each takes at most
+    // one frame out of the buffer (bytes before it stay) and returns
+    // 0 decoded, 1 no usable frame yet, 2 checksum error (record written).
+    int decodeKlv(QByteArray &buffer, double *height, quint8 *valid);
+    int decode48(QByteArray &buffer, double *height);
+    int decodeNra24(QByteArray &buffer, double *height);
+    int decodeTf03(QByteArray &buffer, double *height);
+
+    // Closes the form's own top-level plot windows (the main window calls it
+    // when it closes).
+    virtual void closePlotWindows();
+
+    // Appends a six-line checksum-error record to "./checksum.txt" and to the log.
+    void logChecksumError(QString tag, uint checksum, uint checksumActual, QByteArray frame);
+
+    ComForm comForm;
+    NetForm netForm;
+    CanDialog canDialog;
+    NetServerDialog netServerDialog;
+
+    bool online = false;
+    bool canReplied = false;
+    bool comReplied = false;
+    bool autoReadPending = true;
+    QString deviceText;
+    int comType = 0;  // 0 UART, 1 RS232, 2 RS485; set by the main window
+    int linkType = 0; // 0 serial, 1 CAN, 2 network; set by the main window
+
+    Ui::BaseDialog *ui;
+    QByteArray dataBuffer;
+
+    QTimer onlineTimer;
+    QTimer canReplyTimer;
+    QTimer comReplyTimer;
+    QTimer pollTimer;
+    QTimer autoReadTimer;
+
+    QFile checksumFile;
+
+public slots:
+    virtual void retranslate();
+    virtual void receiveData(QByteArray data);
+    virtual void receiveCanFrame(QCanBusFrame frame);
+
+signals:
+    void sendData(QByteArray array);
+    void sendCanFrame(QCanBusFrame frame);
+    void reportMessage(QString msg);
+    void sendHeight(double height);
+
+private:
+    void markOnline();
+};
+
+#endif // BASEDIALOG_H

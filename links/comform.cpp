@@ -1,0 +1,177 @@
+#include "comform.h"
+#include "ui_comform.h"
+
+#include <QDebug>
+#include <QSerialPortInfo>
+
+namespace {
+const QString kSettingPortName = QStringLiteral("PortName");
+const QString kSettingPortBaud = QStringLiteral("PortBaud");
+const QString kSettingPortParity = QStringLiteral("PortParity");
+
+struct ParityEntry {
+    const char *text;
+    QSerialPort::Parity parity;
+};
+const ParityEntry kParityEntries[] = {
+    { QT_TRANSLATE_NOOP("ComForm", "无校验"), QSerialPort::NoParity },
+    { QT_TRANSLATE_NOOP("ComForm", "偶校验"), QSerialPort::EvenParity },
+    { QT_TRANSLATE_NOOP("ComForm", "奇校验"), QSerialPort::OddParity },
+};
+}
+
+ComForm::ComForm(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::ComForm)
+    , settings(QStringLiteral("KLV"), QStringLiteral("Velmoro"))
+{
+    ui->setupUi(this);
+    enumeratePorts();
+    connect(&serialPort, SIGNAL(readyRead()), this, SLOT(dataReceived()));
+    connect(&serialPort, SIGNAL(errorOccurred(QSerialPort::SerialPortError)),
+            this, SLOT(comError(QSerialPort::SerialPortError)));
+    fillParityList();
+    ui->pushButtonComPortRefresh->hide();
+}
+
+ComForm::~ComForm()
+{
+    delete ui;
+}
+
+void ComForm::setBaudList(QStringList rates)
+{
+    ui->comboBoxComPortBaud->clear();
+    ui->comboBoxComPortBaud->addItems(rates);
+}
+
+void ComForm::setBaudIndex(quint8 index)
+{
+    ui->comboBoxComPortBaud->setCurrentIndex(index);
+}
+
+void ComForm::restoreSettings()
+{
+    ui->comboBoxComPortNum->setCurrentIndex(settings.value(kSettingPortName, 0).toInt());
+    ui->comboBoxComPortBaud->setCurrentIndex(settings.value(kSettingPortBaud, 0).toInt());
+    ui->comboBoxComPortParity->setCurrentIndex(settings.value(kSettingPortParity, 0).toInt());
+}
+
+void ComForm::closeCom()
+{
+    if (!serialPort.isOpen())
+        return;
+    serialPort.close();
+    ui->pushButtonComPotConnect->setText(tr("连接"));
+    qDebug() << "Com Close.";
+}
+
+void ComForm::retranslateUi()
+{
+    const int parityIndex = ui->comboBoxComPortParity->currentIndex();
+    ui->retranslateUi(this);
+    fillParityList();
+    ui->comboBoxComPortParity->setCurrentIndex(parityIndex);
+    showConnectState();
+}
+
+void ComForm::comWrite(QByteArray data)
+{
+    if (!serialPort.isOpen())
+        return;
+    const qint64 written = serialPort.write(data);
+    qDebug() << "COM Write:" << written;
+    qDebug() << "COM Write:" << data.toHex(' ');
+}
+
+void ComForm::comError(QSerialPort::SerialPortError error)
+{
+    qDebug() << QStringLiteral("错误COM (%1)").arg(int(error));
+    // An unplugged adapter leaves the port unusable: close it so the page and
+    // the status bar tell the truth, and say why.
+    if (error == QSerialPort::ResourceError && serialPort.isOpen()) {
+        const QString reason = serialPort.errorString();
+        serialPort.close();
+        showConnectState();
+        emit reportMessage(reason);
+    }
+}
+
+void ComForm::dataReceived()
+{
+    const QByteArray data = serialPort.readAll();
+    qDebug() << "COM Read:" << data.size();
+    emit sendData(data);
+}
+
+void ComForm::on_pushButtonComPotConnect_clicked()
+{
+    if (serialPort.isOpen()) {
+        serialPort.close();
+        ui->pushButtonComPotConnect->setText(tr("连接"));
+        qDebug() << "Com Close.";
+        return;
+    }
+
+    serialPort.setPortName(ui->comboBoxComPortNum->currentText());
+    serialPort.setBaudRate(qint32(ui->comboBoxComPortBaud->currentText().toLong(nullptr, 10)), QSerialPort::AllDirections);
+    serialPort.setDataBits(QSerialPort::Data8);
+    serialPort.setParity(QSerialPort::Parity(ui->comboBoxComPortParity->currentData(Qt::UserRole).toUInt()));
+    serialPort.setStopBits(QSerialPort::OneStop);
+    serialPort.setFlowControl(QSerialPort::NoFlowControl);
+
+    if (serialPort.open(QIODevice::ReadWrite)) {
+        ui->pushButtonComPotConnect->setText(tr("断开"));
+        qDebug() << "Open Com Success:" << serialPort.portName();
+        settings.setValue(kSettingPortName, ui->comboBoxComPortNum->currentIndex());
+        settings.setValue(kSettingPortBaud, ui->comboBoxComPortBaud->currentIndex());
+        settings.setValue(kSettingPortParity, ui->comboBoxComPortParity->currentIndex());
+    } else {
+        const QString reason = serialPort.errorString();
+        qDebug() << reason;
+        emit reportMessage(reason);
+    }
+}
+
+void ComForm::pushButtonComPortDisconnect_clicked()
+{
+    serialPort.close();
+    qDebug() << "Com Close.";
+}
+
+void ComForm::on_pushButtonComPortRefresh_clicked()
+{
+    enumeratePorts();
+}
+
+void ComForm::on_comboBoxComPortNum_updateComDeviceSignal()
+{
+    ui->pushButtonComPortRefresh->click();
+}
+
+void ComForm::enumeratePorts()
+{
+    ui->comboBoxComPortNum->clear();
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports) {
+        ui->comboBoxComPortNum->addItem(info.portName());
+        qDebug() << "Port Name:" << info.portName();
+        qDebug() << "Description:" << info.description();
+        qDebug() << "Manufacturer:" << info.manufacturer();
+        qDebug() << "Serial Number:" << info.serialNumber();
+        qDebug() << "Vendor Identifier:" << info.vendorIdentifier();
+        qDebug() << "Product Identifier:" << info.productIdentifier();
+    }
+}
+
+void ComForm::fillParityList()
+{
+    ui->comboBoxComPortParity->clear();
+    for (const ParityEntry &entry : kParityEntries)
+        ui->comboBoxComPortParity->addItem(tr(entry.text), int(entry.parity));
+}
+
+void ComForm::showConnectState()
+{
+    ui->pushButtonComPotConnect->setText(serialPort.isOpen() ? tr("断开") : tr("连接"));
+}

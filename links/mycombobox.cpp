@@ -1,0 +1,12 @@
+#include "mycombobox.h"
+
+MyComboBox::MyComboBox(QWidget *parent)
+    : QComboBox(parent)
+{
+}
+
+void MyComboBox::showPopup()
+{
+    emit updateComDeviceSignal();
+    QComboBox::showPopup();
+}

@@ -1,0 +1,154 @@
+#include "netserverdialog.h"
+#include "ui_netserverdialog.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QNetworkInterface>
+
+namespace {
+qint8 sharedCurrentDevice = -1;
+
+// A socket forgets its peer once it is disconnected; the port it had on
+// arrival is what identifies it to the user until it is gone.
+const char kRemotePortProperty[] = "velmoroRemotePort";
+}
+
+quint16 NetServerDialog::clientPort(const QTcpSocket *client)
+{
+    return quint16(client->property(kRemotePortProperty).toUInt());
+}
+
+NetServerDialog::NetServerDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::NetServerDialog)
+    , server(new QTcpServer(this))
+{
+    ui->setupUi(this);
+    connect(server, &QTcpServer::newConnection, this, &NetServerDialog::onNewConnection);
+
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &interface : interfaces) {
+        const auto entries = interface.addressEntries();
+        for (const QNetworkAddressEntry &entry : entries) {
+            qDebug() << "Addr Entry:" << entry.ip();
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                ui->comboBoxIpAddr->addItem(entry.ip().toString());
+        }
+    }
+}
+
+NetServerDialog::~NetServerDialog()
+{
+    delete ui;
+}
+
+void NetServerDialog::retranslateUi()
+{
+    ui->retranslateUi(this);
+}
+
+qint8 NetServerDialog::currentDevice()
+{
+    return sharedCurrentDevice;
+}
+
+bool NetServerDialog::matchesCurrentDevice(const QTcpSocket *client)
+{
+    return sharedCurrentDevice >= 0 && clientPort(client) % 10 == sharedCurrentDevice;
+}
+
+QString NetServerDialog::clientName(const QTcpSocket *client)
+{
+    return QStringLiteral("%1:%2").arg(client->peerAddress().toString()).arg(clientPort(client));
+}
+
+void NetServerDialog::tcpWrite(QByteArray data)
+{
+    for (QTcpSocket *client : qAsConst(clients)) {
+        if (!matchesCurrentDevice(client))
+            continue;
+        if (client->state() == QAbstractSocket::ConnectedState) {
+            const qint64 written = client->write(data);
+            if (written == -1)
+                qDebug() << "发送失败: " + client->errorString();
+            else
+                qDebug() << "已发送" << written << "字节";
+        }
+        return; // only the first matching client is considered
+    }
+}
+
+void NetServerDialog::on_pushButtonOpen_clicked()
+{
+    ui->comboBoxCurrentDevice->clear();
+    const quint16 port = quint16(ui->spinBoxPort->value());
+    if (server->listen(QHostAddress(ui->comboBoxIpAddr->currentText()), port)) {
+        qDebug() << QStringLiteral("Server started listening on port %1").arg(port);
+        ui->pushButtonClose->setEnabled(true);
+        ui->pushButtonOpen->setEnabled(false);
+    } else {
+        qDebug() << "Failed to start server: " + server->errorString();
+    }
+}
+
+void NetServerDialog::on_pushButtonClose_clicked()
+{
+    if (server->isListening()) {
+        server->close();
+        qDebug() << "Server stopped listening.";
+    }
+    while (!clients.isEmpty()) {
+        QTcpSocket *client = clients.takeFirst();
+        // The socket is leaving: its disconnected signal must not find it again.
+        client->disconnect(this);
+        client->disconnectFromHost();
+        client->deleteLater();
+    }
+    ui->comboBoxCurrentDevice->clear();
+    ui->pushButtonClose->setEnabled(false);
+    ui->pushButtonOpen->setEnabled(true);
+}
+
+void NetServerDialog::on_pushButtonOK_clicked()
+{
+    sharedCurrentDevice = qint8(quint8(ui->comboBoxCurrentDevice->currentText().toUInt()));
+}
+
+void NetServerDialog::onNewConnection()
+{
+    while (server->hasPendingConnections()) {
+        QTcpSocket *client = server->nextPendingConnection();
+        client->setProperty(kRemotePortProperty, client->peerPort());
+        clients.append(client);
+        qDebug() << "Client connected: " + clientName(client);
+        ui->comboBoxCurrentDevice->addItem(QString::number(clientPort(client) % 10));
+        connect(client, &QTcpSocket::readyRead, this, &NetServerDialog::onReadyRead);
+        connect(client, &QTcpSocket::disconnected, this, &NetServerDialog::onClientDisconnected);
+    }
+}
+
+void NetServerDialog::onReadyRead()
+{
+    auto *client = qobject_cast<QTcpSocket *>(sender());
+    if (!client)
+        return;
+    const QByteArray data = client->readAll();
+    qDebug() << QStringLiteral("Data from %1: %2").arg(clientName(client), QString::fromLatin1(data.toHex(' ')));
+    if (matchesCurrentDevice(client))
+        emit sendData(data);
+    else
+        emit sendData2(data);
+}
+
+void NetServerDialog::onClientDisconnected()
+{
+    auto *client = qobject_cast<QTcpSocket *>(sender());
+    if (!client)
+        return;
+    qDebug() << "Client disconnected: " + clientName(client);
+    const int item = ui->comboBoxCurrentDevice->findText(QString::number(clientPort(client) % 10));
+    if (item >= 0)
+        ui->comboBoxCurrentDevice->removeItem(item);
+    clients.removeAll(client);
+    client->deleteLater();
+}

@@ -1,0 +1,57 @@
+#ifndef NETSERVERDIALOG_H
+#define NETSERVERDIALOG_H
+
+#include <QDialog>
+#include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace Ui {
+class NetServerDialog;
+}
+
+// TCP server link page: radars connect to the tool. Each client is named by
+// the last decimal digit of its remote port; the chosen digit is the current
+// device, shared by every server page. Bytes of the current device take the
+// ordinary receive path, bytes of every other client the second channel.
+class NetServerDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit NetServerDialog(QWidget *parent = nullptr);
+    ~NetServerDialog() override;
+
+    void retranslateUi();
+
+    // -1 while no device has been chosen; matches no client then.
+    static qint8 currentDevice();
+    static bool matchesCurrentDevice(const QTcpSocket *client);
+    // The client's remote port as it was when the client connected.
+    static quint16 clientPort(const QTcpSocket *client);
+
+    Ui::NetServerDialog *ui;
+    QTcpServer *server;
+    QList<QTcpSocket *> clients; // in order of connection
+
+signals:
+    void sendData(QByteArray array);
+    void sendData1(QByteArray array);
+    void sendData2(QByteArray array);
+
+public slots:
+    void tcpWrite(QByteArray data);
+
+private slots:
+    void on_pushButtonOpen_clicked();
+    void on_pushButtonClose_clicked();
+    void on_pushButtonOK_clicked();
+    void onNewConnection();
+    void onReadyRead();
+    void onClientDisconnected();
+
+private:
+    static QString clientName(const QTcpSocket *client);
+};
+
+#endif // NETSERVERDIALOG_H
