@@ -1,5 +1,6 @@
 #include "logmessagehandler.h"
 #include "mainwindow.h"
+#include "signalquit.h"
 
 #include <QApplication>
 
@@ -11,5 +12,6 @@ int main(int argc, char *argv[])
         qInstallMessageHandler(logMessageHandler);
     MainWindow window;
     window.show();
+    closeWindowOnTerminationSignals(&window);
     return application.exec();
 }

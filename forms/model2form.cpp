@@ -1,10 +1,44 @@
 #include "model2form.h"
+#include "ui_model2form.h"
 
 #include "baudlists.h"
 
+RadarConfigForm::CanHandlerMap Model2Form::canHandlers;
+
 Model2Form::Model2Form(QWidget *parent)
-    : BaseDialog(parent)
+    : RadarConfigForm(canHandlers, parent)
+    , ui(new Ui::Model2Form)
 {
+    // The base's form description already named this dialog; setupUi keeps a
+    // name that is set.
+    setObjectName(QStringLiteral("Model2Form"));
+    ui->setupUi(this);
+    bindWidgets(RadarConfigWidgets::from(*ui));
+
+    addGroup(ui->groupBaseInfo);
+    addGroup(ui->groupBaudRate);
+    addGroup(ui->groupBoxDetectParam);
+    addGroup(ui->groupBoxCarSpeedEvent);
+    addGroup(ui->groupBoxUpdate);
+
+    // The 24G list: a position in it is also the radar's baud-rate code.
     comForm.setBaudList(baudList24G());
     comForm.restoreSettings();
+
+    ui->pushButtonDebug->hide();
+    ui->labelModelTitle->hide();
+    ui->labelModel->hide();
+    ui->labelDescTitle->hide();
+    ui->lineEditDesc->hide();
+}
+
+Model2Form::~Model2Form()
+{
+    delete ui;
+}
+
+void Model2Form::retranslate()
+{
+    RadarConfigForm::retranslate();
+    ui->retranslateUi(this);
 }

@@ -7,6 +7,10 @@
 namespace {
 const QString kPeakCan = QStringLiteral("peakcan");
 const QString kChuangxin = QStringLiteral("chuangxin");
+// Qt's own plug-ins: a Linux CAN interface, and the virtual bus on which the
+// radar simulator lets the tool be tried without an adapter.
+const QString kSocketCan = QStringLiteral("socketcan");
+const QString kVirtualCan = QStringLiteral("virtualcan");
 }
 
 CanDialog::CanDialog(QWidget *parent)
@@ -17,6 +21,8 @@ CanDialog::CanDialog(QWidget *parent)
     // Adding the first item makes it current and lists its devices once.
     ui->comboBoxCanType->addItem(kPeakCan);
     ui->comboBoxCanType->addItem(kChuangxin);
+    ui->comboBoxCanType->addItem(kSocketCan);
+    ui->comboBoxCanType->addItem(kVirtualCan);
 }
 
 CanDialog::~CanDialog()
@@ -76,7 +82,7 @@ void CanDialog::onErrorOccurred(QCanBusDevice::CanBusError error)
 
 void CanDialog::on_pushButtonConnect_clicked()
 {
-    if (ui->comboBoxCanType->currentText() != kPeakCan) {
+    if (ui->comboBoxCanType->currentText() == kChuangxin) {
         // The "chuangxin" adapter needs its vendor library, which this build
         // does not carry.
         emit reportMessage(tr("打开失败!"));
@@ -113,7 +119,7 @@ void CanDialog::on_pushButtonConnect_clicked()
 
 void CanDialog::on_comboBoxCanType_currentTextChanged(QString arg1)
 {
-    if (arg1 == kPeakCan) {
+    if (arg1 != kChuangxin) {
         listPluginDevices();
         return;
     }
@@ -123,7 +129,7 @@ void CanDialog::on_comboBoxCanType_currentTextChanged(QString arg1)
 
 void CanDialog::on_pushButtonRefresh_clicked()
 {
-    if (ui->comboBoxCanType->currentText() == kPeakCan)
+    if (ui->comboBoxCanType->currentText() != kChuangxin)
         listPluginDevices();
 }
 

@@ -87,9 +87,11 @@ void ComForm::comWrite(QByteArray data)
 void ComForm::comError(QSerialPort::SerialPortError error)
 {
     qDebug() << QStringLiteral("错误COM (%1)").arg(int(error));
-    // An unplugged adapter leaves the port unusable: close it so the page and
-    // the status bar tell the truth, and say why.
-    if (error == QSerialPort::ResourceError && serialPort.isOpen()) {
+    // An unplugged adapter leaves the port unusable (a vanished pty reports
+    // read errors on every loop pass): close it so the page and the status
+    // bar tell the truth, and say why.
+    const bool portGone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+    if (portGone && serialPort.isOpen()) {
         const QString reason = serialPort.errorString();
         serialPort.close();
         showConnectState();

@@ -38,7 +38,7 @@ void NetForm::tcpWrite(QByteArray data)
 
 void NetForm::onConnected()
 {
-    qDebug() << "已连接到服务器:" + socket.peerAddress().toString() + ":" + QString::number(socket.peerPort());
+    qDebug() << "已连接到服务器:" << socket.peerAddress().toString() << ":" << socket.peerPort();
 }
 
 void NetForm::onDisconnected()
@@ -57,7 +57,7 @@ void NetForm::onReadyRead()
 
 void NetForm::onError(QAbstractSocket::SocketError error)
 {
-    qDebug() << QStringLiteral("Socket错误 (%1): %2").arg(int(error)).arg(socket.errorString());
+    qDebug() << QStringLiteral("Socket错误 (%1): %2").arg(QString::number(int(error)), socket.errorString());
 }
 
 void NetForm::on_pushButtonNetConnect_clicked()
@@ -72,5 +72,11 @@ void NetForm::on_pushButtonNetConnect_clicked()
 
 void NetForm::on_pushButtonNetDisconnect_clicked()
 {
-    socket.disconnectFromHost();
+    // A socket still looking up or connecting would only note the wish and go on
+    // connecting (to an unreachable host for minutes); give up the attempt now.
+    if (socket.state() == QAbstractSocket::HostLookupState
+        || socket.state() == QAbstractSocket::ConnectingState)
+        socket.abort();
+    else
+        socket.disconnectFromHost();
 }

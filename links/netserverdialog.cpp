@@ -39,6 +39,10 @@ NetServerDialog::NetServerDialog(QWidget *parent)
 
 NetServerDialog::~NetServerDialog()
 {
+    // The sockets die with the server after this page's own part is gone; their
+    // last disconnected signals must not reach it.
+    for (QTcpSocket *client : qAsConst(clients))
+        client->disconnect(this);
     delete ui;
 }
 
@@ -98,13 +102,13 @@ void NetServerDialog::on_pushButtonClose_clicked()
         qDebug() << "Server stopped listening.";
     }
     while (!clients.isEmpty()) {
-        QTcpSocket *client = clients.takeFirst();
-        // The socket is leaving: its disconnected signal must not find it again.
-        client->disconnect(this);
+        QTcpSocket *client = clients.first();
         client->disconnectFromHost();
-        client->deleteLater();
+        // Usually the socket has reported itself gone by now; one with unsent
+        // bytes is still closing and leaves all the same.
+        if (!clients.isEmpty() && clients.first() == client)
+            removeClient(client);
     }
-    ui->comboBoxCurrentDevice->clear();
     ui->pushButtonClose->setEnabled(false);
     ui->pushButtonOpen->setEnabled(true);
 }
@@ -142,13 +146,18 @@ void NetServerDialog::onReadyRead()
 
 void NetServerDialog::onClientDisconnected()
 {
-    auto *client = qobject_cast<QTcpSocket *>(sender());
-    if (!client)
-        return;
+    if (auto *client = qobject_cast<QTcpSocket *>(sender()))
+        removeClient(client);
+}
+
+void NetServerDialog::removeClient(QTcpSocket *client)
+{
     qDebug() << "Client disconnected: " + clientName(client);
     const int item = ui->comboBoxCurrentDevice->findText(QString::number(clientPort(client) % 10));
     if (item >= 0)
         ui->comboBoxCurrentDevice->removeItem(item);
     clients.removeAll(client);
+    // Nothing a leaving socket still signals concerns this page.
+    client->disconnect(this);
     client->deleteLater();
 }

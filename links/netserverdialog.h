@@ -52,6 +52,8 @@ private slots:
 
 private:
     static QString clientName(const QTcpSocket *client);
+    // Forgets a departed client: log line, its list entry, the socket itself.
+    void removeClient(QTcpSocket *client);
 };
 
 #endif // NETSERVERDIALOG_H

@@ -15,12 +15,12 @@ demo=0
 if [ "${1:-}" = "--demo" ]; then demo=1; shift; fi
 if [ "$demo" -eq 1 ]; then
     simlog="$(mktemp)"
-    "$build/tools/radarsim/velmoro-radarsim" --family 24g --transport pty --output klv >"$simlog" 2>&1 &
+    "$build/tools/radarsim/velmoro-radarsim" --family 24G --output KLV --profile sine >"$simlog" 2>&1 &
     sim=$!
     trap 'kill $sim 2>/dev/null || true' EXIT
     for _ in $(seq 50); do grep -q '^ENDPOINT' "$simlog" && break; sleep 0.1; done
     echo "Radar simulator: $(grep '^ENDPOINT' "$simlog" || echo 'did not start, see' "$simlog")"
-    echo "In Velmoro choose 设备型号 > 500M 24G, 连接方式 > UART, type that device path into 串口号 and press 连接."
+    echo "In Velmoro choose 设备型号 > 500M 24G and 连接方式 > UART, type that device path into 串口号, choose 115200 as 波特率 and press 连接."
 fi
 cd "$root"
 "$build/app/velmoro" "$@"

@@ -11,9 +11,9 @@
 Q_DECLARE_LOGGING_CATEGORY(lcHeightStream)
 
 // What a decoder saw when a frame's checksum did not match. The caller writes it
-// to "./checksum.txt" (see checksumRecordText); the argument order of checksum and
-// checksumActual differs between the formats and is kept as the radars' tools
-// have always written it.
+// to "./checksum.txt" (see checksumRecordText). Which of checksum and
+// checksumActual holds the received value differs between the formats; each
+// decoder below says which.
 struct ChecksumRecord
 {
     QString tag;

@@ -1,4 +1,478 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en_001" sourcelanguage="zh_CN">
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>设备型号</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>连接方式</source>
+        <translation>Connect Type</translation>
+    </message>
+    <message>
+        <source>日志</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>CAN</source>
+        <translation>CAN</translation>
+    </message>
+    <message>
+        <source>网口 客户端</source>
+        <translation>Net Client Mode</translation>
+    </message>
+    <message>
+        <source>网口 服务端</source>
+        <translation>Net Server Mode</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>保存日志</source>
+        <translation>Save Log</translation>
+    </message>
+    <message>
+        <source>联机</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>超时</source>
+        <translation>Timeout</translation>
+    </message>
+    <message>
+        <source>当前设备:</source>
+        <translation>Current Device:</translation>
+    </message>
+    <message>
+        <source>蓝</source>
+        <translation>Bule</translation>
+    </message>
+    <message>
+        <source>红</source>
+        <translation>Red</translation>
+    </message>
+</context>
+<context>
+    <name>BaseDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>雷达连接</source>
+        <translation>Radar Connection</translation>
+    </message>
+</context>
+<context>
+    <name>ComForm</name>
+    <message>
+        <source>串口号</source>
+        <translation>Serial Port</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud Rate</translation>
+    </message>
+    <message>
+        <source>校验位</source>
+        <translation>Parity Bit</translation>
+    </message>
+    <message>
+        <source>刷新串口</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>无校验</source>
+        <translation>No Parity</translation>
+    </message>
+    <message>
+        <source>偶校验</source>
+        <translation>Even Parity</translation>
+    </message>
+    <message>
+        <source>奇校验</source>
+        <translation>Odd Parity</translation>
+    </message>
+</context>
+<context>
+    <name>CanDialog</name>
+    <message>
+        <source>CAN类别</source>
+        <translation>CAN Type</translation>
+    </message>
+    <message>
+        <source>CAN设备</source>
+        <translation>CAN Device</translation>
+    </message>
+    <message>
+        <source>CAN波特率</source>
+        <translation>CAN Baud Rate</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>打开失败!</source>
+        <translation>Open Fail!</translation>
+    </message>
+</context>
+<context>
+    <name>PaintHeightForm</name>
+    <message>
+        <source>高度</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>X起始</source>
+        <translation>X Start</translation>
+    </message>
+    <message>
+        <source>X范围</source>
+        <translation>X Range</translation>
+    </message>
+    <message>
+        <source>Y起始</source>
+        <translation>Y Start</translation>
+    </message>
+    <message>
+        <source>Y范围</source>
+        <translation>Y Range</translation>
+    </message>
+    <message>
+        <source>存储时间(s)</source>
+        <translation>Memorial Time(s)</translation>
+    </message>
+    <message>
+        <source>自动缩放</source>
+        <translation>Auto Scale</translation>
+    </message>
+    <message>
+        <source>时间(s)</source>
+        <translation>Time(s)</translation>
+    </message>
+    <message>
+        <source>高度(m)</source>
+        <translation>Height(m)</translation>
+    </message>
+</context>
+<context>
+    <name>PaintWaveDataDialog</name>
+    <message>
+        <source>回波数据</source>
+        <translation>Echo Data</translation>
+    </message>
+    <message>
+        <source>X起始</source>
+        <translation>X Start</translation>
+    </message>
+    <message>
+        <source>X范围</source>
+        <translation>X Range</translation>
+    </message>
+    <message>
+        <source>Y起始</source>
+        <translation>Y Start</translation>
+    </message>
+    <message>
+        <source>Y范围</source>
+        <translation>Y Range</translation>
+    </message>
+    <message>
+        <source>存储深度</source>
+        <translation>Memorial Depth</translation>
+    </message>
+    <message>
+        <source>自动缩放</source>
+        <translation>Auto Scale</translation>
+    </message>
+</context>
+<context>
+    <name>Model2Form</name>
+    <message>
+        <source>雷达基本信息</source>
+        <translation>Radar Basic Information</translation>
+    </message>
+    <message>
+        <source>设备类型</source>
+        <translation>Device Type</translation>
+    </message>
+    <message>
+        <source>空</source>
+        <translation>Empty</translation>
+    </message>
+    <message>
+        <source>设备描述</source>
+        <translation>Device Description</translation>
+    </message>
+    <message>
+        <source>位置描述</source>
+        <translation>Position Description</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>Get</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>端口配置</source>
+        <translation>Port Configuration</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud Rate</translation>
+    </message>
+    <message>
+        <source>校验位</source>
+        <translation>Parity Bit</translation>
+    </message>
+    <message>
+        <source>0 - 无校验</source>
+        <translation>0 - No Parity</translation>
+    </message>
+    <message>
+        <source>1 - 偶校验</source>
+        <translation>1 - Even Parity</translation>
+    </message>
+    <message>
+        <source>2 - 奇校验</source>
+        <translation>2 - Odd Parity</translation>
+    </message>
+    <message>
+        <source>检测参数</source>
+        <translation>Detection Parameters</translation>
+    </message>
+    <message>
+        <source>设备编号</source>
+        <translation>Device Number</translation>
+    </message>
+    <message>
+        <source>检测周期</source>
+        <translation>Detect Period</translation>
+    </message>
+    <message>
+        <source>COM通信协议</source>
+        <translation>COM Protocol</translation>
+    </message>
+    <message>
+        <source>CAN通信协议</source>
+        <translation>CAN Protocol</translation>
+    </message>
+    <message>
+        <source>显示模式</source>
+        <translation>View Mode</translation>
+    </message>
+    <message>
+        <source>显示1</source>
+        <translation>Display1</translation>
+    </message>
+    <message>
+        <source>显示2</source>
+        <translation>Display2</translation>
+    </message>
+    <message>
+        <source>显示3</source>
+        <translation>Display3</translation>
+    </message>
+    <message>
+        <source>串口使能</source>
+        <translation>COM Enable</translation>
+    </message>
+    <message>
+        <source>高级参数</source>
+        <translation>Advanced Parameters</translation>
+    </message>
+    <message>
+        <source>测量高度</source>
+        <translation>Measurement Height</translation>
+    </message>
+    <message>
+        <source>高度值</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>高度值可信度</source>
+        <translation>Height Value Reliability</translation>
+    </message>
+    <message>
+        <source>数据保存</source>
+        <translation>Save Data</translation>
+    </message>
+    <message>
+        <source>高度</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>波形</source>
+        <translation>Wave</translation>
+    </message>
+    <message>
+        <source>折线图</source>
+        <translation>Line Chart</translation>
+    </message>
+    <message>
+        <source>查看回波数据</source>
+        <translation>View Echo Data</translation>
+    </message>
+    <message>
+        <source>系统升级</source>
+        <translation>System Upgrade</translation>
+    </message>
+    <message>
+        <source>升级</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>调试</source>
+        <translation>Debug</translation>
+    </message>
+    <message>
+        <source>获取参数完成(%1)!</source>
+        <translation>Get Parameters Finished(%1)!</translation>
+    </message>
+    <message>
+        <source>设置参数完成(%1)!</source>
+        <translation>Parameter Setting Completed(%1)!</translation>
+    </message>
+    <message>
+        <source>设置参数错误(%1)!</source>
+        <translation>Parameter Setting Error(%1)!</translation>
+    </message>
+    <message>
+        <source>校验和错误(%1)!</source>
+        <translation>Checksum Error (%1)!</translation>
+    </message>
+    <message>
+        <source>雷达基本信息_进行中_SET</source>
+        <translation>Radar Base Info Setting</translation>
+    </message>
+</context>
+<context>
+    <name>AdvanceDetectParamDialog</name>
+    <message>
+        <source>高级参数</source>
+        <translation>Advance Parameter</translation>
+    </message>
+    <message>
+        <source>高级检测参数</source>
+        <translation>Advanced Detection Parameters</translation>
+    </message>
+    <message>
+        <source>检测门限(ms)</source>
+        <translation>Detection Threshold(ms)</translation>
+    </message>
+    <message>
+        <source>断裂门限</source>
+        <translation>Breakdown Threshold</translation>
+    </message>
+    <message>
+        <source>脉冲宽度</source>
+        <translation>Pulse Width</translation>
+    </message>
+    <message>
+        <source>增益调节</source>
+        <translation>Gain Adjustment</translation>
+    </message>
+    <message>
+        <source>最小速度(km/h)</source>
+        <translation>Minimum Speed(km/h)</translation>
+    </message>
+    <message>
+        <source>最大速度(km/h)</source>
+        <translation>Maximum Speed(km/h)</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>Get</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Set</translation>
+    </message>
+</context>
+<context>
+    <name>NetForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>端口号</source>
+        <translation>Port Number</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>Disconnect</translation>
+    </message>
+</context>
+<context>
+    <name>NetServerDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>端口号</source>
+        <translation>Port Number</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>选择设备</source>
+        <translation>Choose Device</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
 </TS>

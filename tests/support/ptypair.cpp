@@ -1,5 +1,6 @@
 #include "ptypair.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <fcntl.h>
@@ -31,6 +32,15 @@ PtyPair::~PtyPair()
         ::close(slaveFd);
 }
 
+void PtyPair::hangUp()
+{
+    if (masterFd >= 0)
+        ::close(masterFd);
+    if (slaveFd >= 0)
+        ::close(slaveFd);
+    masterFd = slaveFd = -1;
+}
+
 bool PtyPair::write(const QByteArray &bytes)
 {
     qint64 done = 0;
@@ -49,10 +59,19 @@ bool PtyPair::write(const QByteArray &bytes)
 
 QByteArray PtyPair::read(int timeoutMs)
 {
+    // The application writes from the event loop, so keep it running while
+    // waiting for its bytes.
     QByteArray result;
+    QElapsedTimer clock;
+    clock.start();
     pollfd pfd { masterFd, POLLIN, 0 };
-    if (::poll(&pfd, 1, timeoutMs) <= 0)
-        return result;
+    for (;;) {
+        QCoreApplication::processEvents();
+        if (::poll(&pfd, 1, 5) > 0)
+            break;
+        if (clock.elapsed() >= timeoutMs)
+            return result;
+    }
     char chunk[4096];
     for (;;) {
         const ssize_t n = ::read(masterFd, chunk, sizeof chunk);
@@ -92,13 +111,4 @@ int PtyPair::baudRate() const
     case B3000000: return 3000000;
     default: return 0;
     }
-}
-
-char PtyPair::parity() const
-{
-    termios settings {};
-    ::tcgetattr(slaveFd, &settings);
-    if (!(settings.c_cflag & PARENB))
-        return 'N';
-    return (settings.c_cflag & PARODD) ? 'O' : 'E';
 }

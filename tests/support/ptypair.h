@@ -18,14 +18,14 @@ public:
     QString slavePath() const { return slaveName; }
 
     bool write(const QByteArray &bytes);
+    // Closes both ends, as an unplugged adapter would vanish.
+    void hangUp();
     // Reads what is available within timeoutMs (returns early once bytes came).
     QByteArray read(int timeoutMs = 1000);
     // Reads until at least count bytes arrived or timeoutMs passed.
     QByteArray readAtLeast(int count, int timeoutMs = 2000);
-    // The line settings the other side configured (termios of the slave).
+    // The baud rate the other side configured (a pty keeps no parity).
     int baudRate() const;
-    // 'N', 'E' or 'O'
-    char parity() const;
 
 private:
     int masterFd = -1;

@@ -1,0 +1,60 @@
+#include "advancedetectparamdialog.h"
+#include "ui_advancedetectparamdialog.h"
+
+AdvanceDetectParamDialog::AdvanceDetectParamDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::AdvanceDetectParamDialog)
+{
+    ui->setupUi(this);
+}
+
+AdvanceDetectParamDialog::~AdvanceDetectParamDialog()
+{
+    delete ui;
+}
+
+void AdvanceDetectParamDialog::retranslate()
+{
+    ui->retranslateUi(this);
+}
+
+void AdvanceDetectParamDialog::showAdvanceParamSlot(ADVANCE_PARAM_t param)
+{
+    showAdvanceParamSlot1(param);
+    showAdvanceParamSlot2(param);
+}
+
+void AdvanceDetectParamDialog::showAdvanceParamSlot1(ADVANCE_PARAM_t param)
+{
+    ui->spinBoxDetectGate->setValue(param.detectGate);
+    ui->spinBoxBreakGate->setValue(param.breakGate);
+    ui->spinBoxPulseWidth->setValue(param.pulseWidth);
+}
+
+void AdvanceDetectParamDialog::showAdvanceParamSlot2(ADVANCE_PARAM_t param)
+{
+    ui->spinBoxSpeedMin->setValue(param.speedMin);
+    ui->spinBoxSpeedMax->setValue(param.speedMax);
+    ui->spinBoxAdjust->setValue(param.adjust);
+}
+
+void AdvanceDetectParamDialog::on_pushButtonGet_clicked()
+{
+    emit getAdvParam();
+    emit getAdvParam1();
+    emit getAdvParam2();
+}
+
+void AdvanceDetectParamDialog::on_pushButtonSet_clicked()
+{
+    ADVANCE_PARAM_t param;
+    param.detectGate = quint16(ui->spinBoxDetectGate->value());
+    param.breakGate = quint16(ui->spinBoxBreakGate->value());
+    param.pulseWidth = quint16(ui->spinBoxPulseWidth->value());
+    param.speedMin = quint16(ui->spinBoxSpeedMin->value());
+    param.speedMax = quint16(ui->spinBoxSpeedMax->value());
+    param.adjust = quint16(ui->spinBoxAdjust->value());
+    emit setAdvParam(param);
+    emit setAdvParam1(param);
+    emit setAdvParam2(param);
+}

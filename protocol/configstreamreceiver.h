@@ -1,0 +1,110 @@
+#ifndef CONFIGSTREAMRECEIVER_H
+#define CONFIGSTREAMRECEIVER_H
+
+#include "heightdecoders.h"
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QString>
+
+// Debug lines of the configuration frame loop ("dataBuffer Overflow.",
+// "invalid length:", "invalid data:", "len:").
+Q_DECLARE_LOGGING_CATEGORY(lcConfigFrames)
+
+// Height output protocol a 24G or 77G radar streams between its configuration
+// replies, as chosen by the form's COM protocol combo box.
+enum class HeightProtocol { None, Klv, Nra24, Tf03, Height48 };
+
+// "KLV_F"/"KLV_T" -> Klv, "NRA24", "TF03", "48"; every other text -> None.
+HeightProtocol heightProtocolForComText(const QString &text);
+
+// One thing the receiver found in a stream; see ConfigStreamReceiver.
+struct ReceiveEvent
+{
+    enum Kind {
+        Finished,            // nothing more in this call
+        Overflow,            // the buffer was full: cleared, chunk dropped; call over
+        Frame,               // a frame with a good checksum: dispatch command/frame
+        FrameChecksumError,  // frame removed; record it, report reportArgument()
+        InvalidLength,       // header with a length below 9 or above 4096; call over
+        IncompleteFrame,     // a frame waits for more bytes; FrameLoopDone follows
+        FrameLoopDone,       // no further frame; the height decoders come next
+        Height,              // height (metres) decoded, validity for KLV
+        HeightChecksumError, // height frame removed; record it, emit height 0, report
+    };
+
+    Kind kind = Finished;
+    quint8 command = 0;    // Frame, FrameChecksumError, InvalidLength, IncompleteFrame
+    int length = 0;        // the same: the frame length used
+    QByteArray frame;      // Frame: the whole frame, header to checksum
+    ChecksumRecord record; // FrameChecksumError, HeightChecksumError
+    HeightProtocol protocol = HeightProtocol::None; // Height, HeightChecksumError
+    double height = 0.0;   // Height
+    quint8 validity = 0;   // Height with protocol Klv
+
+    // The %1 of "校验和错误(%1)!": the command in lower-case hexadecimal for a
+    // configuration frame, "KLV", "NRA24" or "TF03" for a height frame.
+    QString reportArgument() const;
+};
+
+// Receive side of the configuration byte stream of the 24G and 77G radars, with the
+// height output that shares the stream. The form keeps the buffers (the link
+// buffer, the sendData1 and the sendData2 buffers); a receiver serves one receive
+// call at a time, so a form may keep one per buffer or make one per call. The form
+// pulls events one by one, acting on each before asking for the next, until
+// Finished (which puts a waiting frame back into the buffer):
+//
+//   receiver.start(buffer, bytes);
+//   for (;;) {
+//       const ReceiveEvent &event = receiver.next(buffer, currentProtocol());
+//       if (event.kind == ReceiveEvent::Finished) break;
+//       ...dispatch; may change the protocol selection or clear the buffer...
+//   }
+//
+// The receiver keeps no position in the buffer between events, so the caller may
+// clear or replace it while it handles one; the protocol is passed at every step.
+//
+// Order within one call: the overflow rule; with Klv, every KLV height frame in the
+// buffer; then the configuration frames in stream order, each cut out while the
+// bytes before it stay for the height decoders; FrameLoopDone (where the 77G form
+// takes its 1000M update replies out of the buffer); then, with Nra24, Tf03 or
+// Height48, every height frame in the buffer in stream order. A header that waits
+// for more bytes is kept out of the buffer from FrameLoopDone until Finished, so
+// neither step reads into a configuration frame and the heights in front of it
+// are not held back. It goes back at Finished, unless the caller cleared or
+// replaced the buffer meanwhile (removing bytes in place keeps it). An invalid
+// length ends the call before the height decoders.
+class ConfigStreamReceiver
+{
+public:
+    // Begins one receive call: if the buffer already holds BufferLimit bytes or
+    // more it is cleared and the chunk dropped (next() then reports Overflow),
+    // otherwise the chunk is appended.
+    void start(QByteArray &buffer, const QByteArray &bytes);
+
+    // The next event of the current call; Finished once the call is over. The
+    // reference stays valid until the next call of start() or next().
+    const ReceiveEvent &next(QByteArray &buffer, HeightProtocol protocol);
+
+private:
+    enum class Phase { Idle, Overflowed, Begin, KlvHeights, Frames, FramesDone, Heights };
+
+    const ReceiveEvent &step(QByteArray &buffer, HeightProtocol protocol);
+    const ReceiveEvent &nextFrame(QByteArray &buffer);
+    bool decodeHeight(QByteArray &buffer, HeightProtocol protocol);
+    void holdWaitingFrame(QByteArray &buffer, int header);
+    void forgetWaitingIfReplaced(const QByteArray &buffer);
+    void putBackWaiting(QByteArray &buffer);
+    const ReceiveEvent &finish(QByteArray &buffer);
+
+    Phase phase = Phase::Idle;
+    ReceiveEvent event;
+    // A waiting frame's bytes, taken off the end of the buffer until Finished, and
+    // the storage the buffer had when the caller got it back, to see whether the
+    // caller cleared or replaced it before they go back.
+    QByteArray waiting;
+    bool holding = false;
+    const char *leftData = nullptr;
+};
+
+#endif // CONFIGSTREAMRECEIVER_H

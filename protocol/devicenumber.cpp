@@ -1,0 +1,3 @@
+#include "devicenumber.h"
+
+quint16 deviceNumber = 0;

@@ -1,0 +1,50 @@
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+// Starts the real executable offscreen, checks that it stays up and that it
+// shuts down through its normal path when asked to.
+class TestSmoke : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsStaysUpAndQuitsCleanly_data();
+    void startsStaysUpAndQuitsCleanly();
+};
+
+void TestSmoke::startsStaysUpAndQuitsCleanly_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("logWritten");
+    QTest::newRow("no arguments") << QStringList() << false;
+    QTest::newRow("log switch 1") << QStringList { QStringLiteral("1") } << true;
+    QTest::newRow("log switch 0") << QStringList { QStringLiteral("0") } << false;
+}
+
+void TestSmoke::startsStaysUpAndQuitsCleanly()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, logWritten);
+    const QString executable = qEnvironmentVariable("VELMORO_EXECUTABLE");
+    if (executable.isEmpty())
+        QSKIP("VELMORO_EXECUTABLE is not set");
+    QTemporaryDir workDir;
+    QProcess velmoro;
+    velmoro.setWorkingDirectory(workDir.path());
+    velmoro.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    velmoro.start(executable, arguments);
+    QVERIFY(velmoro.waitForStarted());
+    QVERIFY2(!velmoro.waitForFinished(1500), "Velmoro ended by itself");
+    ::kill(pid_t(velmoro.processId()), SIGTERM);
+    QVERIFY(velmoro.waitForFinished(10000));
+    QCOMPARE(velmoro.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(velmoro.exitCode(), 0);
+    // With "1" the serial port enumeration at construction already reaches the log.
+    QCOMPARE(QFile::exists(workDir.filePath(QStringLiteral("debug.txt"))), logWritten);
+}
+
+QTEST_GUILESS_MAIN(TestSmoke)
+#include "tst_smoke.moc"

@@ -1,0 +1,161 @@
+#ifndef FORMTESTHELPERS_H
+#define FORMTESTHELPERS_H
+
+#include <QByteArray>
+#include <QCanBusFrame>
+#include <QGroupBox>
+#include <QList>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QWidget>
+
+// Lets QSignalSpy and QVariant carry the frames the forms emit.
+Q_DECLARE_METATYPE(QCanBusFrame)
+
+// Bytes written as "4B 4C 3C ...".
+inline QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+
+// A configuration frame as the radar sends it: 4B 4C command length(LE) 00 00
+// 00 payload, then the sum of all bytes before the checksum. Built here, apart
+// from the code under test.
+inline QByteArray radarFrame(quint8 command, const QByteArray &payload)
+{
+    const int length = 9 + payload.size();
+    QByteArray frame = hex("4B4C");
+    frame.append(char(command));
+    frame.append(char(length & 0xFF));
+    frame.append(char(length >> 8));
+    frame.append(3, '\0');
+    frame.append(payload);
+    quint8 sum = 0;
+    for (char byte : frame)
+        sum = quint8(sum + quint8(byte));
+    frame.append(char(sum));
+    return frame;
+}
+
+inline quint8 byteSum(const QByteArray &bytes)
+{
+    quint8 sum = 0;
+    for (char byte : bytes)
+        sum = quint8(sum + quint8(byte));
+    return sum;
+}
+
+inline QCanBusFrame canFrame(quint32 identifier, const QByteArray &payload)
+{
+    QCanBusFrame frame(QCanBusFrame::DataFrame);
+    frame.setFrameId(identifier);
+    frame.setPayload(payload);
+    return frame;
+}
+
+// A widget of the device form's own groups. Object names such as
+// comboBoxCanBaudRate also occur in the link pages, so the link group is skipped.
+template <class T>
+T *formWidget(QWidget &form, const char *name)
+{
+    const auto groups = form.findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QGroupBox *group : groups) {
+        if (group->objectName() == QLatin1String("groupBox"))
+            continue;
+        if (T *widget = group->findChild<T *>(QLatin1String(name)))
+            return widget;
+    }
+    return nullptr;
+}
+
+// What a device form sends, as the link pages would see it.
+struct Traffic
+{
+    explicit Traffic(QObject *form)
+        : serial(form, SIGNAL(sendData(QByteArray)))
+        , can(form, SIGNAL(sendCanFrame(QCanBusFrame)))
+        , reports(form, SIGNAL(reportMessage(QString)))
+    {
+    }
+
+    QList<QByteArray> serialFrames() const
+    {
+        QList<QByteArray> frames;
+        for (const QList<QVariant> &call : serial)
+            frames << call.at(0).toByteArray();
+        return frames;
+    }
+
+    // Each CAN frame as "id:payload" in lower-case hexadecimal, e.g. "30b:2c01".
+    QStringList canFrames() const
+    {
+        QStringList frames;
+        for (const QList<QVariant> &call : can) {
+            const auto frame = call.at(0).value<QCanBusFrame>();
+            frames << QString::number(frame.frameId(), 16) + QLatin1Char(':')
+                          + QString::fromLatin1(frame.payload().toHex());
+        }
+        return frames;
+    }
+
+    QStringList reportTexts() const
+    {
+        QStringList texts;
+        for (const QList<QVariant> &call : reports)
+            texts << call.at(0).toString();
+        return texts;
+    }
+
+    void clear()
+    {
+        serial.clear();
+        can.clear();
+        reports.clear();
+    }
+
+    QSignalSpy serial;
+    QSignalSpy can;
+    QSignalSpy reports;
+};
+
+// Collects every debug line while it lives; other message types go on to the
+// previous handler.
+class DebugLines
+{
+public:
+    DebugLines() : previous(qInstallMessageHandler(&DebugLines::handle)) { current = this; }
+    ~DebugLines()
+    {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+    DebugLines(const DebugLines &) = delete;
+    DebugLines &operator=(const DebugLines &) = delete;
+
+    bool contains(const QString &start) const
+    {
+        for (const QString &line : lines) {
+            if (line.startsWith(start))
+                return true;
+        }
+        return false;
+    }
+
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (current && type == QtDebugMsg) {
+            current->lines << message;
+            return;
+        }
+        if (current && current->previous)
+            current->previous(type, context, message);
+    }
+
+    static inline DebugLines *current = nullptr;
+    QtMessageHandler previous;
+};
+
+#endif // FORMTESTHELPERS_H

@@ -1,0 +1,368 @@
+#include "devicenumber.h"
+#include "formtesthelpers.h"
+#include "model2form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTime>
+#include <QtTest>
+#include <qcustomplot.h>
+
+namespace {
+
+// A 1033-byte echo reply whose sample k is k * 3 + 1.
+QByteArray echoReply()
+{
+    QByteArray samples;
+    for (int k = 0; k < 512; ++k) {
+        const int value = k * 3 + 1;
+        samples.append(char(value & 0xFF)).append(char(value >> 8));
+    }
+    return radarFrame(0x0C, samples);
+}
+
+QStringList linesOf(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Recordings of earlier runs share the working directory.
+void removeRecordings()
+{
+    const QStringList old = QDir::current().entryList({"Height*.txt", "Wave*.txt"}, QDir::Files);
+    for (const QString &name : old)
+        QFile::remove(name);
+}
+
+// The recording name made when the box was checked between before and after.
+bool namedAtCheckTime(const QString &fileName, const QString &prefix, const QTime &before, const QTime &after)
+{
+    const QRegularExpression pattern(QStringLiteral("^%1(\\d\\d\\.\\d\\d\\.\\d\\d)\\.txt$").arg(QRegularExpression::escape(prefix)));
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    if (!match.hasMatch())
+        return false;
+    const QTime stamp = QTime::fromString(match.captured(1), QStringLiteral("hh.mm.ss"));
+    const QTime low(before.hour(), before.minute(), before.second());
+    return stamp.isValid() && stamp >= low && stamp <= after;
+}
+
+double lastValue(const QCPGraph *graph)
+{
+    const auto data = graph->data();
+    return data->isEmpty() ? -1.0 : (data->constEnd() - 1)->value;
+}
+
+} // namespace
+
+class TestModel2FormLive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void heightLabelsAndRecording();
+    void echoRecordingAndViewer_data();
+    void echoRecordingAndViewer();
+    void echoOfWrongLengthDropped();
+    void klvStream_data();
+    void klvStream();
+    void compatibleStreamsAroundFrames_data();
+    void compatibleStreamsAroundFrames();
+    void canHeightFrames_data();
+    void canHeightFrames();
+    void windowsShownAndClosed();
+    void heightsReachThePlot();
+};
+
+void TestModel2FormLive::initTestCase()
+{
+    qRegisterMetaType<QCanBusFrame>();
+    qRegisterMetaType<QVector<quint16>>("QVector<quint16>");
+}
+
+void TestModel2FormLive::init()
+{
+    removeRecordings();
+    deviceNumber = 0;
+}
+
+void TestModel2FormLive::heightLabelsAndRecording()
+{
+    Model2Form form;
+    auto *save = formWidget<QCheckBox>(form, "checkBoxSaveHeight");
+
+    // Not recorded before the box is checked.
+    emit form.sendHeight(1.0);
+    QCOMPARE(formWidget<QLabel>(form, "labelFinalHeight")->text(), QStringLiteral("1.000m"));
+
+    const QTime before = QTime::currentTime();
+    save->setChecked(true);
+    const QTime after = QTime::currentTime();
+    QVERIFY2(namedAtCheckTime(form.heightFile.fileName(), QStringLiteral("Height."), before, after),
+             qPrintable(form.heightFile.fileName()));
+    QCOMPARE(form.heightFile2.fileName(), QStringLiteral("Height2.") + form.heightFile.fileName().mid(7));
+
+    emit form.sendHeight(12.3456);
+    emit form.sendHeight(0.5);
+    emit form.sendHeight2(3.25);
+    QCOMPARE(formWidget<QLabel>(form, "labelFinalHeight")->text(), QStringLiteral("0.500m"));
+    QCOMPARE(formWidget<QLabel>(form, "labelFinalHeight2")->text(), QStringLiteral("3.250m"));
+    QVERIFY(!form.heightFile.isOpen());
+
+    save->setChecked(false);
+    emit form.sendHeight(9.0);
+
+    QCOMPARE(linesOf(form.heightFile.fileName()), (QStringList{"12.346", "0.500"}));
+    QCOMPARE(linesOf(form.heightFile2.fileName()), QStringList{"3.250"});
+    QCOMPARE(QDir::current().entryList({"Height*.txt"}, QDir::Files).size(), 2);
+}
+
+void TestModel2FormLive::echoRecordingAndViewer_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::newRow("channel 1") << 1;
+    QTest::newRow("channel 2") << 2;
+}
+
+void TestModel2FormLive::echoRecordingAndViewer()
+{
+    QFETCH(int, channel);
+    Model2Form form;
+    QSignalSpy waves(&form, channel == 1 ? &RadarConfigForm::showWaveDataSignal : &RadarConfigForm::showWaveDataSignal2);
+    QSignalSpy otherWaves(&form, channel == 1 ? &RadarConfigForm::showWaveDataSignal2 : &RadarConfigForm::showWaveDataSignal);
+
+    const QTime before = QTime::currentTime();
+    formWidget<QCheckBox>(form, "checkBoxSaveWave")->setChecked(true);
+    const QTime after = QTime::currentTime();
+    QVERIFY(namedAtCheckTime(form.waveFile.fileName(), QStringLiteral("Wave."), before, after));
+    QCOMPARE(form.waveFile2.fileName(), QStringLiteral("Wave2.") + form.waveFile.fileName().mid(5));
+
+    const QByteArray reply = echoReply();
+    QCOMPARE(reply.size(), 1033);
+    if (channel == 1)
+        form.receiveData(reply);
+    else
+        emit form.netServerDialog.sendData2(reply);
+
+    QCOMPARE(waves.size(), 1);
+    QVERIFY(otherWaves.isEmpty());
+    const auto samples = waves.first().first().value<QVector<quint16>>();
+    QCOMPARE(samples.size(), 512);
+    QCOMPARE(int(samples.first()), 1);
+    QCOMPARE(int(samples.at(255)), 766);
+    QCOMPARE(int(samples.last()), 1534);
+
+    const QStringList lines = linesOf(channel == 1 ? form.waveFile.fileName() : form.waveFile2.fileName());
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().split(QLatin1Char(' ')).size(), 1033);
+    QCOMPARE(lines.first(), QString::fromLatin1(reply.toHex(' ')));
+    QVERIFY(linesOf(channel == 1 ? form.waveFile2.fileName() : form.waveFile.fileName()).isEmpty());
+
+    // The viewer draws the near half of the echo in the channel's graph.
+    const auto *nearPlot = form.waveDataDialog.findChild<QCustomPlot *>(QStringLiteral("widgetNear"));
+    QVERIFY(nearPlot);
+    QCOMPARE(lastValue(nearPlot->graph(channel - 1)), 766.0);
+}
+
+void TestModel2FormLive::echoOfWrongLengthDropped()
+{
+    Model2Form form;
+    QSignalSpy waves(&form, &RadarConfigForm::showWaveDataSignal);
+    formWidget<QCheckBox>(form, "checkBoxSaveWave")->setChecked(true);
+    DebugLines debug;
+
+    form.receiveData(radarFrame(0x0C, QByteArray(1000, '\x01')));
+
+    QVERIFY(waves.isEmpty());
+    QVERIFY(debug.lines.contains(QStringLiteral("invalid wave data length: 1009")));
+    QVERIFY(!QFile::exists(form.waveFile.fileName()));
+    const auto *nearPlot = form.waveDataDialog.findChild<QCustomPlot *>(QStringLiteral("widgetNear"));
+    QVERIFY(nearPlot->graph(0)->data()->isEmpty());
+}
+
+void TestModel2FormLive::klvStream_data()
+{
+    QTest::addColumn<QString>("stream");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("validity");
+    QTest::addColumn<QStringList>("reports");
+
+    const QByteArray good = hex("4B4C0D 00 003039 01 5ACE");
+    const QByteArray bad = hex("4B4C0D 00 003039 01 5ACF");
+    for (const char *stream : {"link", "server sendData1", "server sendData2"}) {
+        QTest::addRow("%s 12.345 m", stream) << stream << good << double(float(12.345)) << "12.345m" << "1" << QStringList();
+        QTest::addRow("%s bad CRC", stream) << stream << bad << 0.0 << "0.000m" << "空" << QStringList{"校验和错误(KLV)!"};
+    }
+}
+
+void TestModel2FormLive::klvStream()
+{
+    QFETCH(QString, stream);
+    QFETCH(QByteArray, frame);
+    QFETCH(double, height);
+    Model2Form form;
+    QCOMPARE(formWidget<QComboBox>(form, "comboBoxProtocolNo")->currentText(), QStringLiteral("KLV_F"));
+    // The TCP server's other clients are channel 2.
+    const bool channel2 = stream == QLatin1String("server sendData2");
+    QSignalSpy heights(&form, channel2 ? &RadarConfigForm::sendHeight2 : &BaseDialog::sendHeight);
+    QSignalSpy otherHeights(&form, channel2 ? &BaseDialog::sendHeight : &RadarConfigForm::sendHeight2);
+    Traffic traffic(&form);
+
+    // A stray byte ahead of the frame stays behind it, in the stream's own buffer.
+    const QByteArray chunk = hex("01") + frame;
+    QByteArray *buffer = &form.dataBuffer;
+    if (stream == QLatin1String("link")) {
+        form.receiveData(chunk);
+    } else if (channel2) {
+        emit form.netServerDialog.sendData2(chunk);
+        buffer = &form.serverBuffer2;
+    } else {
+        emit form.netServerDialog.sendData1(chunk);
+        buffer = &form.serverBuffer1;
+    }
+
+    QCOMPARE(heights.size(), 1);
+    QVERIFY(otherHeights.isEmpty());
+    QCOMPARE(heights.first().first().toDouble(), height);
+    QTEST(formWidget<QLabel>(form, channel2 ? "labelFinalHeight2" : "labelFinalHeight")->text(), "label");
+    QTEST(formWidget<QLabel>(form, channel2 ? "labelFinalHeightValid2" : "labelFinalHeightValid")->text(), "validity");
+    QTEST(traffic.reportTexts(), "reports");
+    QCOMPARE(*buffer, hex("01"));
+    QVERIFY(form.online);
+}
+
+void TestModel2FormLive::compatibleStreamsAroundFrames_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QByteArray>("heightFrame");
+    QTest::addColumn<double>("height");
+
+    QTest::newRow("NRA24 5.00 m") << "NRA24" << hex("AAAA 0C07 0000 01F4 000000 F5 5555") << 5.0;
+    QTest::newRow("TF03 3.00 m") << "TF03" << hex("5959 2C01 00000000 DF") << 3.0;
+    QTest::newRow("48 0.40 m") << "48" << hex("48 10 00") << double(float(0.4));
+}
+
+void TestModel2FormLive::compatibleStreamsAroundFrames()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QByteArray, heightFrame);
+    QFETCH(double, height);
+    Model2Form form;
+    formWidget<QComboBox>(form, "comboBoxProtocolNo")->setCurrentText(protocol);
+    QSignalSpy heights(&form, &BaseDialog::sendHeight);
+
+    // Height frames before, between and after configuration replies.
+    const QByteArray portReply = radarFrame(0x06, hex("03 00 00 01 07 02 01 CDAB0000"));
+    form.receiveData(heightFrame + portReply + heightFrame + radarFrame(0x3D, QByteArray(12, '\0')) + heightFrame);
+
+    QCOMPARE(formWidget<QLineEdit>(form, "lineEditCanId")->text(), QStringLiteral("ABCD"));
+    QCOMPARE(heights.size(), 3);
+    for (const QList<QVariant> &emitted : heights)
+        QCOMPARE(emitted.first().toDouble(), height);
+    QCOMPARE(formWidget<QLabel>(form, "labelFinalHeight")->text(), QString::number(height, 'f', 3) + QLatin1Char('m'));
+    QVERIFY(form.dataBuffer.isEmpty());
+}
+
+void TestModel2FormLive::canHeightFrames_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<int>("deviceNo");
+    QTest::addColumn<int>("identifier");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QVariantList>("heights");
+    QTest::addColumn<QStringList>("reports");
+
+    QTest::newRow("CAN_NRA24 device 2 id 0x72C") << "CAN_NRA24" << 2 << 0x72C << hex("1234 01F4") << QVariantList{5.0} << QStringList();
+    QTest::newRow("CAN_NRA24 device 0 id 0x70C") << "CAN_NRA24" << 0 << 0x70C << hex("0000 0064 0000") << QVariantList{1.0} << QStringList();
+    QTest::newRow("CAN_NRA24 other device's id") << "CAN_NRA24" << 2 << 0x70C << hex("1234 01F4") << QVariantList() << QStringList();
+    QTest::newRow("CAN_NRA24 payload of 3") << "CAN_NRA24" << 2 << 0x72C << hex("1234 01") << QVariantList() << QStringList();
+    QTest::newRow("CAN_NRA24 frame while CAN_KLV chosen") << "CAN_KLV" << 2 << 0x72C << hex("1234 01F4") << QVariantList() << QStringList();
+    QTest::newRow("CAN_KLV 12.345 m") << "CAN_KLV" << 0 << 0x535 << hex("000000 003039 D409")
+                                      << QVariantList{double(float(12.345))} << QStringList();
+    QTest::newRow("CAN_KLV bad check value") << "CAN_KLV" << 0 << 0x535 << hex("000000 003039 D408")
+                                             << QVariantList{0.0} << QStringList{"校验和错误(4B4C03)!"};
+    QTest::newRow("CAN_KLV payload of 7") << "CAN_KLV" << 0 << 0x535 << hex("000000 003039 D4") << QVariantList() << QStringList();
+    QTest::newRow("CAN_KLV frame while DISABLE chosen") << "DISABLE" << 0 << 0x535 << hex("000000 003039 D409")
+                                                        << QVariantList() << QStringList();
+}
+
+void TestModel2FormLive::canHeightFrames()
+{
+    QFETCH(QString, protocol);
+    QFETCH(int, deviceNo);
+    QFETCH(int, identifier);
+    QFETCH(QByteArray, payload);
+    QFETCH(QVariantList, heights);
+    QFile::remove(QStringLiteral("checksum.txt"));
+    Model2Form form;
+    formWidget<QComboBox>(form, "comboBoxProtocolNoCan")->setCurrentText(protocol);
+    deviceNumber = quint16(deviceNo);
+    QSignalSpy emitted(&form, &BaseDialog::sendHeight);
+    Traffic traffic(&form);
+
+    form.receiveCanFrame(canFrame(quint32(identifier), payload));
+
+    QVariantList values;
+    for (const QList<QVariant> &call : emitted)
+        values << call.first();
+    QCOMPARE(values, heights);
+    QTEST(traffic.reportTexts(), "reports");
+    if (!heights.isEmpty()) {
+        QCOMPARE(formWidget<QLabel>(form, "labelFinalHeight")->text(),
+                 QString::number(heights.first().toDouble(), 'f', 3) + QLatin1Char('m'));
+    }
+    form.checksumFile.flush();
+    QFile records(QStringLiteral("checksum.txt"));
+    QVERIFY(records.open(QIODevice::ReadOnly));
+    const QByteArray text = records.readAll();
+    const bool mismatch = !traffic.reports.isEmpty();
+    QCOMPARE(text.contains("Checksum Error:CAN_KLV\nchecksum:8d4\nchecksumActual:9d4\nMsgArray Len:8\n"), mismatch);
+}
+
+void TestModel2FormLive::windowsShownAndClosed()
+{
+    Model2Form form;
+    formWidget<QPushButton>(form, "pushButtonHeightPaint")->click();
+    formWidget<QPushButton>(form, "pushButtonShowWavData")->click();
+    formWidget<QPushButton>(form, "pushButtonDetectParamAdvance")->click();
+    QVERIFY(form.heightPlot.isVisible());
+    QVERIFY(form.waveDataDialog.isVisible());
+    QVERIFY(form.advanceDialog.isVisible());
+
+    form.closePlotWindows();
+    QVERIFY(!form.heightPlot.isVisible());
+    QVERIFY(!form.waveDataDialog.isVisible());
+    // The advanced dialog is not a plot window.
+    QVERIFY(form.advanceDialog.isVisible());
+    form.advanceDialog.close();
+}
+
+void TestModel2FormLive::heightsReachThePlot()
+{
+    Model2Form form;
+    formWidget<QPushButton>(form, "pushButtonHeightPaint")->click();
+    const auto *plot = form.heightPlot.findChild<QCustomPlot *>();
+    QVERIFY(plot);
+
+    emit form.sendHeight(7.5);
+    emit form.sendHeight2(2.25);
+    form.heightPlot.sampleTick();
+    QCOMPARE(lastValue(plot->graph(0)), 7.5);
+    QCOMPARE(lastValue(plot->graph(1)), 2.25);
+    form.closePlotWindows();
+}
+
+QTEST_MAIN(TestModel2FormLive)
+#include "tst_model2formlive.moc"

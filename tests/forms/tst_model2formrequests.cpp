@@ -1,0 +1,284 @@
+#include "configframebuilder.h"
+#include "formtesthelpers.h"
+#include "model2form.h"
+#include "ptypair.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QtTest>
+
+// What a user action sends: literal frames, except that the 8 bytes after the
+// access flag of a write are the program's write guard.
+class TestModel2FormRequests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readButtons_data();
+    void readButtons();
+    void basicInfoWrite_data();
+    void basicInfoWrite();
+    void portConfigWrite_data();
+    void portConfigWrite();
+    void portReopenFollowsTheNewRate();
+    void detectionWrite_data();
+    void detectionWrite();
+    void advanceWrite();
+    void pollOnlyWhileVisible();
+    void protocolChangeEmptiesTheBuffer();
+
+private:
+    // 4B 4C command length 00 00 01, the write guard, fields, checksum.
+    static QByteArray writeFrame(quint8 command, const QByteArray &fields)
+    {
+        const int length = 17 + fields.size();
+        QByteArray frame = hex("4B4C");
+        frame.append(char(command));
+        frame.append(char(length & 0xFF));
+        frame.append(char(length >> 8));
+        frame.append(hex("0000 01"));
+        frame.append(ConfigFrameBuilder::writeGuard());
+        frame.append(fields);
+        frame.append(char(byteSum(frame)));
+        return frame;
+    }
+};
+
+void TestModel2FormRequests::initTestCase()
+{
+    qRegisterMetaType<QCanBusFrame>();
+}
+
+void TestModel2FormRequests::readButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QList<QByteArray>>("serial");
+    QTest::addColumn<QStringList>("can");
+
+    QTest::newRow("basic information Get") << "pushButtonDescGet"
+        << QList<QByteArray>{hex("4B4C01 0900 0000 00 A1")} << QStringList{"31d:"};
+    QTest::newRow("port configuration Get") << "pushButtonBaudRateGet"
+        << QList<QByteArray>{hex("4B4C06 0900 0000 00 A6")} << QStringList{"315:", "319:"};
+    QTest::newRow("detection Get") << "pushButtonDetectParamGet"
+        << QList<QByteArray>{hex("4B4C3C 0900 0000 00 DC")} << QStringList{"309:"};
+    QTest::newRow("advanced Get") << "advanced pushButtonGet"
+        << QList<QByteArray>{hex("4B4C3D 0900 0000 00 DD")} << QStringList{"30d:", "311:"};
+    QTest::newRow("echo request") << "echo viewer"
+        << QList<QByteArray>{hex("4B4C0C 0900 0000 00 AC")} << QStringList{};
+}
+
+void TestModel2FormRequests::readButtons()
+{
+    QFETCH(QString, button);
+    Model2Form form;
+    Traffic traffic(&form);
+
+    if (button == QLatin1String("advanced pushButtonGet"))
+        form.advanceDialog.findChild<QPushButton *>(QStringLiteral("pushButtonGet"))->click();
+    else if (button == QLatin1String("echo viewer"))
+        emit form.waveDataDialog.getWaveDataSignal();
+    else
+        formWidget<QPushButton>(form, qPrintable(button))->click();
+
+    QTEST(traffic.serialFrames(), "serial");
+    QTEST(traffic.canFrames(), "can");
+}
+
+void TestModel2FormRequests::basicInfoWrite_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QByteArray>("block");
+
+    const QByteArray zeros29(29, '\0');
+    QTest::newRow("3 characters") << "abc" << "" << QByteArray("abc").append(zeros29).append(32, '\0');
+    QTest::newRow("location of 40 characters") << "" << QString(40, 'L')
+                                               << QByteArray(32, '\0').append(32, 'L');
+    // The description box takes 32 characters; 11 of them in UTF-8 are 33 bytes.
+    const QString cjk = QString::fromUtf8("高度高度高度高度高度高");
+    QTest::newRow("description of 33 bytes") << cjk << "x" << cjk.toUtf8().left(32).append('x').append(31, '\0');
+}
+
+void TestModel2FormRequests::basicInfoWrite()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, location);
+    QFETCH(QByteArray, block);
+    Model2Form form;
+    Traffic traffic(&form);
+    formWidget<QLineEdit>(form, "lineEditDesc")->setText(description);
+    formWidget<QLineEdit>(form, "lineEditLocationDesc")->setText(location);
+
+    formWidget<QPushButton>(form, "pushButtonDescSet")->click();
+
+    QCOMPARE(traffic.serialFrames(), QList<QByteArray>{writeFrame(0x01, hex("0D00") + block)});
+    QCOMPARE(traffic.serialFrames().first().size(), 83);
+    QCOMPARE(traffic.canFrames(), QStringList{"31f:0b00"});
+
+    // The radar's go-ahead brings the same 64 bytes as eleven CAN blocks.
+    traffic.clear();
+    form.receiveCanFrame(canFrame(0x320, hex("00")));
+    QStringList blocks;
+    for (int k = 0; k <= 10; ++k) {
+        blocks << QStringLiteral("327:%1%2").arg(k, 2, 16, QLatin1Char('0')).arg("00")
+                      + QString::fromLatin1(block.mid(6 * k, k < 10 ? 6 : 4).toHex());
+    }
+    QCOMPARE(traffic.canFrames(), blocks);
+    QCOMPARE(traffic.reportTexts(), QStringList{QStringLiteral("雷达基本信息_进行中_SET")});
+}
+
+void TestModel2FormRequests::portConfigWrite_data()
+{
+    QTest::addColumn<int>("comType");
+    QTest::addColumn<QString>("serialRate");
+    QTest::newRow("UART") << 0 << "115200";
+    QTest::newRow("RS232") << 1 << "9600";
+    QTest::newRow("RS485") << 2 << "921600";
+}
+
+void TestModel2FormRequests::portConfigWrite()
+{
+    QFETCH(int, comType);
+    Model2Form form;
+    form.comType = comType;
+    Traffic traffic(&form);
+    formWidget<QComboBox>(form, "comboBoxUartBaudRate")->setCurrentIndex(3);
+    formWidget<QComboBox>(form, "comboBoxUartParity")->setCurrentIndex(0);
+    formWidget<QComboBox>(form, "comboBox232BaudRate")->setCurrentIndex(7);
+    formWidget<QComboBox>(form, "comboBox232Parity")->setCurrentIndex(2);
+    formWidget<QComboBox>(form, "comboBox485BaudRate")->setCurrentIndex(0);
+    formWidget<QComboBox>(form, "comboBox485Parity")->setCurrentIndex(1);
+    formWidget<QComboBox>(form, "comboBoxCanBaudRate")->setCurrentIndex(1);
+    formWidget<QLineEdit>(form, "lineEditCanId")->setText(QStringLiteral("1a2b"));
+
+    formWidget<QPushButton>(form, "pushButtonBaudRateSet")->click();
+
+    // UART, RS485, RS232, CAN; then the identifier.
+    QCOMPARE(traffic.serialFrames(), QList<QByteArray>{writeFrame(0x06, hex("03 00 00 01 07 02 01 2B1A0000"))});
+    QCOMPARE(traffic.serialFrames().first().size(), 28);
+    QCOMPARE(traffic.canFrames(), (QStringList{"317:03000001070201", "31b:2b1a0000"}));
+    QTEST(form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortBaud"))->currentText(), "serialRate");
+    QVERIFY(form.portReopenTimer.isActive());
+    QVERIFY(form.portReopenTimer.isSingleShot());
+    QCOMPARE(form.portReopenTimer.interval(), 1000);
+}
+
+void TestModel2FormRequests::portReopenFollowsTheNewRate()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    Model2Form form;
+    auto *portName = form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortNum"));
+    auto *portBaud = form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortBaud"));
+    portName->setCurrentText(pty.slavePath());
+    portBaud->setCurrentText(QStringLiteral("9600"));
+    form.comForm.on_pushButtonComPotConnect_clicked();
+    QVERIFY(form.comForm.serialPort.isOpen());
+    QCOMPARE(pty.baudRate(), 9600);
+
+    formWidget<QComboBox>(form, "comboBoxUartBaudRate")->setCurrentIndex(3);
+    formWidget<QPushButton>(form, "pushButtonBaudRateSet")->click();
+    // The timer's second is the radar's time to switch; this test plays it.
+    QVERIFY(form.portReopenTimer.isActive());
+    form.portReopenTimer.stop();
+    QCOMPARE(pty.readAtLeast(28).size(), 28);
+    QCOMPARE(pty.baudRate(), 9600);
+
+    QVERIFY(QMetaObject::invokeMethod(&form.portReopenTimer, "timeout", Qt::DirectConnection));
+    QVERIFY(form.comForm.serialPort.isOpen());
+    QCOMPARE(pty.baudRate(), 115200);
+}
+
+void TestModel2FormRequests::detectionWrite_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("enables"); // bit 0 UART, 1 RS485, 2 RS232
+    QTest::addColumn<QByteArray>("modeAndFlags");
+
+    QTest::newRow("Display2, RS485 only") << "radioButtonLow" << 0x2 << hex("01 02");
+    QTest::newRow("Display1, all ports") << "radioButtonHigh" << 0x7 << hex("00 07");
+    QTest::newRow("Display3, UART and RS232") << "radioButtonDouble" << 0x5 << hex("04 05");
+    QTest::newRow("no display chosen, no port") << "" << 0x0 << hex("04 00");
+}
+
+void TestModel2FormRequests::detectionWrite()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, enables);
+    QFETCH(QByteArray, modeAndFlags);
+    Model2Form form;
+    Traffic traffic(&form);
+    formWidget<QSpinBox>(form, "spinBoxDeviceNo")->setValue(300);
+    formWidget<QSpinBox>(form, "spinBoxDetectPeriod")->setValue(100);
+    formWidget<QComboBox>(form, "comboBoxProtocolNo")->setCurrentIndex(4);
+    formWidget<QComboBox>(form, "comboBoxProtocolNoCan")->setCurrentIndex(1);
+    if (!mode.isEmpty())
+        formWidget<QRadioButton>(form, qPrintable(mode))->setChecked(true);
+    formWidget<QCheckBox>(form, "checkBoxUART")->setChecked(enables & 1);
+    formWidget<QCheckBox>(form, "checkBoxRS485")->setChecked(enables & 2);
+    formWidget<QCheckBox>(form, "checkBoxRS232")->setChecked(enables & 4);
+    form.dataBuffer = "stale stream bytes";
+
+    formWidget<QPushButton>(form, "pushButtonDetectParamSet")->click();
+
+    const char modeByte = modeAndFlags.at(0);
+    const char flagsByte = modeAndFlags.at(1);
+    QByteArray record = hex("2C01 6400 00");
+    record.append(modeByte).append(hex("000000000000 00 01 04 0000")).append(flagsByte);
+    QCOMPARE(traffic.serialFrames(), QList<QByteArray>{writeFrame(0x3C, record)});
+    QCOMPARE(traffic.serialFrames().first().size(), 35);
+    QByteArray can = hex("2C 01 04 6400");
+    can.append(modeByte).append(flagsByte);
+    QCOMPARE(traffic.canFrames(), QStringList{"30b:" + QString::fromLatin1(can.toHex())});
+    QVERIFY(form.dataBuffer.isEmpty());
+}
+
+void TestModel2FormRequests::advanceWrite()
+{
+    Model2Form form;
+    Traffic traffic(&form);
+    AdvanceDetectParamDialog &dialog = form.advanceDialog;
+    dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxDetectGate"))->setValue(100);
+    dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxBreakGate"))->setValue(10);
+    dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxPulseWidth"))->setValue(50);
+    dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxSpeedMin"))->setValue(5);
+    dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxSpeedMax"))->setValue(120);
+    dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxAdjust"))->setValue(50);
+
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonSet"))->click();
+
+    QCOMPARE(traffic.serialFrames(), QList<QByteArray>{writeFrame(0x3D, hex("6400 0A00 3200 0500 7800 3200"))});
+    QCOMPARE(traffic.serialFrames().first().size(), 29);
+    QCOMPARE(traffic.canFrames(), (QStringList{"30f:64000a003200", "313:320005007800"}));
+}
+
+void TestModel2FormRequests::pollOnlyWhileVisible()
+{
+    Model2Form form;
+    Traffic traffic(&form);
+    QVERIFY(QMetaObject::invokeMethod(&form.pollTimer, "timeout", Qt::DirectConnection));
+    QVERIFY(traffic.serial.isEmpty());
+    QVERIFY(traffic.can.isEmpty());
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QMetaObject::invokeMethod(&form.pollTimer, "timeout", Qt::DirectConnection));
+    QCOMPARE(traffic.serialFrames(), QList<QByteArray>{hex("4B4C0B 0900 0000 00 AB")});
+    QCOMPARE(traffic.canFrames(), QStringList{"329:"});
+}
+
+void TestModel2FormRequests::protocolChangeEmptiesTheBuffer()
+{
+    Model2Form form;
+    form.dataBuffer = hex("AAAA 0C07");
+    formWidget<QComboBox>(form, "comboBoxProtocolNo")->setCurrentText(QStringLiteral("NRA24"));
+    QVERIFY(form.dataBuffer.isEmpty());
+}
+
+QTEST_MAIN(TestModel2FormRequests)
+#include "tst_model2formrequests.moc"

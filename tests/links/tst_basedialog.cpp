@@ -1,0 +1,197 @@
+#include "basedialog.h"
+#include "ptypair.h"
+#include "ui_basedialog.h"
+#include "ui_comform.h"
+#include "ui_netform.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+// A device form that only counts what the base hands it.
+class RecordingForm : public BaseDialog
+{
+public:
+    QList<QByteArray> received;
+    QList<QCanBusFrame> frames;
+    int retranslations = 0;
+
+    void receiveData(QByteArray data) override
+    {
+        BaseDialog::receiveData(data);
+        received.append(data);
+    }
+    void receiveCanFrame(QCanBusFrame frame) override
+    {
+        BaseDialog::receiveCanFrame(frame);
+        frames.append(frame);
+    }
+    void retranslate() override
+    {
+        BaseDialog::retranslate();
+        ++retranslations;
+    }
+};
+
+static void fire(QTimer &timer)
+{
+    QVERIFY(QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection));
+}
+
+class TestBaseDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void constructedState();
+    void pagesShown_data();
+    void pagesShown();
+    void receivedBytesReachTheOverride();
+    void onlineFollowsArrivals();
+    void replyTimeoutRearmsAutoRead_data();
+    void replyTimeoutRearmsAutoRead();
+    void sendDataGoesOnlyOverOpenLinks();
+    void checksumRecordGoesToFile();
+};
+
+void TestBaseDialog::constructedState()
+{
+    QFile::remove(QStringLiteral("./checksum.txt"));
+    RecordingForm form;
+    QVERIFY(!form.online);
+    QVERIFY(!form.comReplied);
+    QVERIFY(!form.canReplied);
+    QVERIFY(form.autoReadPending);
+    QCOMPARE(form.ui->stackedWidget->currentWidget(), form.ui->page);
+    QCOMPARE(form.pollTimer.interval(), 1000);
+    QVERIFY(form.pollTimer.isActive() && !form.pollTimer.isSingleShot());
+    QCOMPARE(form.autoReadTimer.interval(), 500);
+    QVERIFY(form.autoReadTimer.isActive() && !form.autoReadTimer.isSingleShot());
+    QVERIFY(form.checksumFile.isOpen());
+    QVERIFY(QFile::exists(QStringLiteral("./checksum.txt")));
+}
+
+void TestBaseDialog::pagesShown_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("serial") << int(BaseDialog::ComPage);
+    QTest::newRow("tcp client") << int(BaseDialog::NetPage);
+    QTest::newRow("can") << int(BaseDialog::CanPage);
+    QTest::newRow("tcp server") << int(BaseDialog::NetServerPage);
+}
+
+void TestBaseDialog::pagesShown()
+{
+    QFETCH(int, page);
+    RecordingForm form;
+    const QList<void (BaseDialog::*)()> show = { &BaseDialog::showComPage, &BaseDialog::showNetPage,
+                                                 &BaseDialog::showCanPage, &BaseDialog::showNetServerPage };
+    const QList<QWidget *> pages = { &form.comForm, &form.netForm, &form.canDialog, &form.netServerDialog };
+    (form.*show.at(page))();
+    QCOMPARE(form.ui->stackedWidget->currentIndex(), page);
+    QCOMPARE(form.ui->stackedWidget->currentWidget(), pages.at(page));
+}
+
+void TestBaseDialog::receivedBytesReachTheOverride()
+{
+    RecordingForm form;
+    emit form.comForm.sendData("serial");
+    emit form.netForm.sendData("client");
+    emit form.netServerDialog.sendData("server");
+    emit form.canDialog.sendFrame(QCanBusFrame(0x32A, QByteArray::fromHex("1600")));
+    QCOMPARE(form.received, (QList<QByteArray> { "serial", "client", "server" }));
+    QCOMPARE(form.frames.size(), 1);
+    QCOMPARE(form.frames.at(0).frameId(), 0x32Au);
+
+    form.retranslate();
+    QCOMPARE(form.retranslations, 1);
+}
+
+void TestBaseDialog::onlineFollowsArrivals()
+{
+    RecordingForm form;
+    emit form.comForm.sendData("x");
+    QVERIFY(form.online);
+    QVERIFY(form.onlineTimer.isActive());
+    QCOMPARE(form.onlineTimer.interval(), 2000);
+    fire(form.onlineTimer);
+    QVERIFY(!form.online);
+    emit form.canDialog.sendFrame(QCanBusFrame(0x30A, QByteArray()));
+    QVERIFY(form.online);
+}
+
+void TestBaseDialog::replyTimeoutRearmsAutoRead_data()
+{
+    QTest::addColumn<int>("linkType");
+    QTest::addColumn<bool>("serialSilence");
+    QTest::addColumn<bool>("rearmed");
+    QTest::newRow("serial silence on serial link") << 0 << true << true;
+    QTest::newRow("serial silence on can link") << 1 << true << false;
+    QTest::newRow("serial silence on network link") << 2 << true << false;
+    QTest::newRow("can silence on can link") << 1 << false << true;
+    QTest::newRow("can silence on serial link") << 0 << false << false;
+    QTest::newRow("can silence on network link") << 2 << false << false;
+}
+
+void TestBaseDialog::replyTimeoutRearmsAutoRead()
+{
+    QFETCH(int, linkType);
+    QFETCH(bool, serialSilence);
+    QFETCH(bool, rearmed);
+    RecordingForm form;
+    form.linkType = linkType;
+    form.autoReadPending = false;
+    form.comReplied = form.canReplied = true;
+    fire(serialSilence ? form.comReplyTimer : form.canReplyTimer);
+    QCOMPARE(serialSilence ? form.comReplied : form.canReplied, false);
+    QCOMPARE(serialSilence ? form.canReplied : form.comReplied, true);
+    QCOMPARE(form.autoReadPending, rearmed);
+}
+
+void TestBaseDialog::sendDataGoesOnlyOverOpenLinks()
+{
+    RecordingForm form;
+    PtyPair pty;
+    form.comForm.setBaudList({ QStringLiteral("115200") });
+    form.comForm.ui->comboBoxComPortNum->setEditText(pty.slavePath());
+    form.comForm.ui->pushButtonComPotConnect->click();
+    QVERIFY(form.comForm.serialPort.isOpen());
+
+    emit form.sendData(QByteArray("over serial"));
+    QCOMPARE(pty.readAtLeast(11), QByteArray("over serial"));
+
+    // Serial closed, TCP client connected: only the socket carries the frame.
+    form.comForm.closeCom();
+    QTcpServer peer;
+    QVERIFY(peer.listen(QHostAddress::LocalHost));
+    form.netForm.ui->lineEditIP->setText(QStringLiteral("127.0.0.1"));
+    form.netForm.ui->spinBoxNetPortNum->setValue(peer.serverPort());
+    form.netForm.ui->pushButtonNetConnect->click();
+    QVERIFY(peer.waitForNewConnection(5000));
+    QTcpSocket *accepted = peer.nextPendingConnection();
+    QTRY_COMPARE(form.netForm.socket.state(), QAbstractSocket::ConnectedState);
+
+    emit form.sendData(QByteArray("over tcp"));
+    QTRY_COMPARE(accepted->bytesAvailable(), qint64(8));
+    QCOMPARE(accepted->readAll(), QByteArray("over tcp"));
+    QVERIFY(pty.read(100).isEmpty());
+}
+
+void TestBaseDialog::checksumRecordGoesToFile()
+{
+    QFile::remove(QStringLiteral("./checksum.txt"));
+    RecordingForm form;
+    form.logChecksumError(QStringLiteral("KL60"), 0xdc, 0xdd, QByteArray::fromHex("4b4c3c0900000000dd"));
+    QFile file(QStringLiteral("./checksum.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 7); // six lines, each ended
+    QVERIFY(QDateTime::fromString(lines.at(0), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).isValid());
+    QCOMPARE(lines.mid(1, 5), (QStringList { QStringLiteral("Checksum Error:KL60"), QStringLiteral("checksum:dc"),
+                                             QStringLiteral("checksumActual:dd"), QStringLiteral("MsgArray Len:9"),
+                                             QStringLiteral("MsgArray:4b 4c 3c 09 00 00 00 00 dd") }));
+}
+
+QTEST_MAIN(TestBaseDialog)
+#include "tst_basedialog.moc"

@@ -1,0 +1,291 @@
+#include "paintheightform.h"
+
+#include <qcustomplot.h>
+
+#include <QtTest>
+
+namespace {
+
+QVector<double> values(const QCPGraph *graph)
+{
+    QVector<double> result;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+        result.append(it->value);
+    return result;
+}
+
+QVector<double> keys(const QCPGraph *graph)
+{
+    QVector<double> result;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+        result.append(it->key);
+    return result;
+}
+
+QVector<double> sequence(double from, double to)
+{
+    QVector<double> result;
+    for (double value = from; value <= to; ++value)
+        result.append(value);
+    return result;
+}
+
+double tickSpacing(const QCPAxis *axis)
+{
+    const QVector<double> ticks = axis->tickVector();
+    return ticks.size() >= 2 ? ticks.at(1) - ticks.at(0) : 0.0;
+}
+
+// The window's parts as the user and the device forms reach them.
+struct HeightWindow
+{
+    PaintHeightForm form;
+    QCustomPlot *plot = form.findChild<QCustomPlot *>(QStringLiteral("widget"));
+    QTimer *timer = form.findChild<QTimer *>(QStringLiteral("sampleTimer"));
+
+    HeightWindow() { timer->stop(); } // the tests drive the tick
+
+    QSpinBox *spinBox(const char *name) { return form.findChild<QSpinBox *>(QLatin1String(name)); }
+    QCPItemText *label(int curve) { return qobject_cast<QCPItemText *>(plot->item(curve)); }
+    QCPGraph *graph(int curve) { return plot->graph(curve); }
+
+    void tick(double height, double height2)
+    {
+        form.dataReceived(height);
+        form.dataReceived2(height2);
+        form.sampleTick();
+    }
+};
+
+} // namespace
+
+class tst_PaintHeightForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void samplesEvery50msFromConstruction();
+    void growsWithZerosWithoutHeights();
+    void firstFillAppendsTwice();
+    void loweringStorageShrinksOneValuePerTick();
+    void hiddenWindowCatchesUpWhenShown();
+    void sampleLimitIsSharedByAllWindows();
+    void windowSpinBoxesSetRanges_data();
+    void windowSpinBoxesSetRanges();
+    void autoScaleWritesBackSpinBoxes();
+    void labelSitsBesideCurveEnd_data();
+    void labelSitsBesideCurveEnd();
+    void retranslateSwitchesLanguage();
+};
+
+void tst_PaintHeightForm::samplesEvery50msFromConstruction()
+{
+    PaintHeightForm form;
+    QTimer *timer = form.findChild<QTimer *>(QStringLiteral("sampleTimer"));
+    QVERIFY(timer);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 50);
+    QCOMPARE(PaintHeightForm::sampleLimit(), quint16(200));
+}
+
+void tst_PaintHeightForm::growsWithZerosWithoutHeights()
+{
+    HeightWindow window;
+    window.form.show();
+    for (int i = 0; i < 3; ++i)
+        window.form.sampleTick();
+
+    for (int curve = 0; curve < 2; ++curve) {
+        QCOMPARE(values(window.graph(curve)), (QVector<double>{0, 0, 0}));
+        QCOMPARE(keys(window.graph(curve)), (QVector<double>{0, 1, 2}));
+        QCOMPARE(window.label(curve)->text(), QStringLiteral("0.000"));
+    }
+}
+
+void tst_PaintHeightForm::firstFillAppendsTwice()
+{
+    HeightWindow window;
+    window.spinBox("spinBoxStorageLength")->setValue(1); // 20 samples
+    window.form.show();
+
+    for (int i = 0; i < 19; ++i)
+        window.tick(i, 100 + i);
+    QCOMPARE(values(window.graph(0)), sequence(0, 18));
+
+    window.tick(19, 119);
+    QCOMPARE(values(window.graph(0)), sequence(1, 19) << 19);
+    QCOMPARE(values(window.graph(1)), sequence(101, 119) << 119);
+
+    window.tick(20, 120);
+    QCOMPARE(values(window.graph(0)), sequence(2, 19) << 19 << 20);
+    QCOMPARE(keys(window.graph(0)), sequence(0, 19));
+}
+
+void tst_PaintHeightForm::loweringStorageShrinksOneValuePerTick()
+{
+    HeightWindow window;
+    window.spinBox("spinBoxStorageLength")->setValue(20);
+    window.form.show();
+    for (int i = 0; i < 450; ++i)
+        window.tick(i, i);
+    QCOMPARE(window.graph(0)->dataCount(), 400);
+
+    window.spinBox("spinBoxStorageLength")->setValue(10);
+    QVector<int> sizes;
+    QVector<int> expected;
+    for (int i = 0; i < 202; ++i) {
+        window.tick(450 + i, 450 + i);
+        sizes << window.graph(0)->dataCount();
+        expected << qMax(399 - i, 200);
+        QCOMPARE(window.graph(1)->dataCount(), sizes.last());
+    }
+    QCOMPARE(sizes, expected);
+    QCOMPARE(values(window.graph(0)), sequence(452, 651));
+}
+
+void tst_PaintHeightForm::hiddenWindowCatchesUpWhenShown()
+{
+    HeightWindow window;
+    for (double height : {1.5, 2.5, 3.5})
+        window.tick(height, -height);
+    QVERIFY(!window.form.isVisible());
+
+    window.form.show();
+    QCOMPARE(values(window.graph(0)), (QVector<double>{1.5, 2.5, 3.5}));
+    QCOMPARE(values(window.graph(1)), (QVector<double>{-1.5, -2.5, -3.5}));
+    QCOMPARE(window.label(0)->text(), QStringLiteral("3.500"));
+    QCOMPARE(window.label(1)->text(), QStringLiteral("-3.500"));
+
+    window.form.hide();
+    window.tick(4.5, 0);
+    window.form.show();
+    QCOMPARE(values(window.graph(0)), (QVector<double>{1.5, 2.5, 3.5, 4.5}));
+}
+
+void tst_PaintHeightForm::sampleLimitIsSharedByAllWindows()
+{
+    HeightWindow first;
+    HeightWindow second;
+    second.spinBox("spinBoxStorageLength")->setValue(1);
+    QCOMPARE(PaintHeightForm::sampleLimit(), quint16(20));
+
+    // The first window's own box still reads 10 s, yet it keeps 20 samples.
+    first.form.show();
+    for (int i = 0; i < 25; ++i)
+        first.tick(i, i);
+    QCOMPARE(first.spinBox("spinBoxStorageLength")->value(), 10);
+    QCOMPARE(first.graph(0)->dataCount(), 20);
+
+    // A new window sets the limit from its own box.
+    PaintHeightForm third;
+    QCOMPARE(PaintHeightForm::sampleLimit(), quint16(200));
+}
+
+void tst_PaintHeightForm::windowSpinBoxesSetRanges_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("xAxis");
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+
+    // Starting from X start 0, X range 15, Y start 0, Y range 1000; x counts 20 samples a second.
+    QTest::newRow("x start 2") << "spinBoxWindowStart" << 2 << true << 40.0 << 340.0;
+    QTest::newRow("x range 30") << "spinBoxWindowRange" << 30 << true << 0.0 << 600.0;
+    QTest::newRow("y start 5") << "spinBoxHeightStart" << 5 << false << 5.0 << 1005.0;
+    QTest::newRow("y range 100") << "spinBoxHeightRange" << 100 << false << 0.0 << 100.0;
+}
+
+void tst_PaintHeightForm::windowSpinBoxesSetRanges()
+{
+    QFETCH(QString, name);
+    QFETCH(int, value);
+    QFETCH(bool, xAxis);
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+
+    HeightWindow window;
+    QCOMPARE(window.plot->xAxis->range(), QCPRange(0, 300));
+    window.spinBox(name.toLatin1().constData())->setValue(value);
+    const QCPRange range = xAxis ? window.plot->xAxis->range() : window.plot->yAxis->range();
+    QCOMPARE(range.lower, lower);
+    QCOMPARE(range.upper, upper);
+}
+
+void tst_PaintHeightForm::autoScaleWritesBackSpinBoxes()
+{
+    HeightWindow window;
+    window.spinBox("spinBoxHeightStart")->setValue(100);
+    window.form.findChild<QCheckBox *>(QStringLiteral("checkBoxAutoReflash"))->setChecked(true);
+
+    // Curve 1 runs far higher but plays no part in the fit.
+    for (int i = 0; i < 50; ++i)
+        window.tick(i == 10 ? 3.4 : 1.0, 500);
+
+    QCOMPARE(window.plot->yAxis->range().lower, 0.0);
+    QCOMPARE(window.plot->yAxis->range().upper, 4.4);
+    QCOMPARE(window.spinBox("spinBoxHeightRange")->value(), 4);
+    QCOMPARE(window.spinBox("spinBoxHeightStart")->value(), 0);
+    QCOMPARE(window.plot->xAxis->range().lower, 0.0);
+    QCOMPARE(window.plot->xAxis->range().upper, 50.0);
+    QCOMPARE(window.spinBox("spinBoxWindowRange")->value(), 2);
+    QCOMPARE(window.spinBox("spinBoxWindowStart")->value(), 0);
+}
+
+void tst_PaintHeightForm::labelSitsBesideCurveEnd_data()
+{
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("labelY");
+    QTest::addColumn<QString>("text");
+
+    // Ticks 1 m apart on y and 1 s (20 samples) apart on x.
+    QTest::newRow("0.2 flips above") << 0.2 << 0.7 << QStringLiteral("0.200");
+    QTest::newRow("0.5 lands on the axis") << 0.5 << 0.0 << QStringLiteral("0.500");
+    QTest::newRow("3 sits below") << 3.0 << 2.5 << QStringLiteral("3.000");
+    QTest::newRow("12.3456 rounds") << 12.3456 << 11.8456 << QStringLiteral("12.346");
+}
+
+void tst_PaintHeightForm::labelSitsBesideCurveEnd()
+{
+    QFETCH(double, height);
+    QFETCH(double, labelY);
+    QFETCH(QString, text);
+
+    HeightWindow window;
+    window.spinBox("spinBoxHeightRange")->setValue(5); // y 0 .. 5
+    window.form.show();
+    window.plot->replot(); // lays the ticks out
+    QCOMPARE(tickSpacing(window.plot->yAxis), 1.0);
+    QCOMPARE(tickSpacing(window.plot->xAxis), 20.0);
+
+    for (int i = 0; i < 10; ++i)
+        window.tick(height, 0);
+
+    const QPointF position = window.label(0)->position->coords();
+    QCOMPARE(position.x(), 9.0 - 20.0 / 5);
+    QCOMPARE(position.y(), labelY);
+    QCOMPARE(window.label(0)->text(), text);
+    QVERIFY(window.label(0)->visible());
+}
+
+void tst_PaintHeightForm::retranslateSwitchesLanguage()
+{
+    HeightWindow window;
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(VELMORO_ENGLISH_QM)));
+    QCoreApplication::installTranslator(&english);
+    window.form.retranslate();
+    QCOMPARE(window.form.windowTitle(), QStringLiteral("Height"));
+    QCOMPARE(window.plot->xAxis->label(), QStringLiteral("Time(s)"));
+    QCOMPARE(window.plot->yAxis->label(), QStringLiteral("Height(m)"));
+    QCOMPARE(window.form.findChild<QLabel *>(QStringLiteral("label_3"))->text(), QStringLiteral("Memorial Time(s)"));
+    QCOMPARE(window.form.findChild<QCheckBox *>()->text(), QStringLiteral("Auto Scale"));
+
+    QCoreApplication::removeTranslator(&english);
+    window.form.retranslate();
+    QCOMPARE(window.form.windowTitle(), QStringLiteral("高度"));
+    QCOMPARE(window.plot->xAxis->label(), QStringLiteral("时间(s)"));
+}
+
+QTEST_MAIN(tst_PaintHeightForm)
+#include "tst_paintheightform.moc"

@@ -1,0 +1,84 @@
+#include "faultinjector.h"
+
+namespace {
+bool startsAFrame(quint8 byte)
+{
+    return byte == 0x48 || byte == 0x4B || byte == 0x51 || byte == 0x59 || byte == 0xAA;
+}
+} // namespace
+
+FaultInjector::FaultInjector(const FaultOptions &options)
+    : options(options)
+    , generator(options.seed)
+{
+}
+
+bool FaultInjector::chance(double probability)
+{
+    if (probability <= 0.0)
+        return false;
+    return std::uniform_real_distribution<double>(0.0, 1.0)(generator) < probability;
+}
+
+int FaultInjector::uniform(int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(generator);
+}
+
+bool FaultInjector::dropped(const RadarOutput &frame)
+{
+    return options.silent || (frame.kind == RadarOutput::Kind::Reply && chance(options.drop));
+}
+
+RadarOutput FaultInjector::corrupted(const RadarOutput &frame)
+{
+    RadarOutput out = frame;
+    if (out.checkOffset >= 0 && out.checkOffset < out.bytes.size() && chance(options.corrupt))
+        out.bytes[out.checkOffset] = char(quint8(out.bytes.at(out.checkOffset)) ^ quint8(uniform(1, 255)));
+    return out;
+}
+
+QByteArray FaultInjector::streamGarbage()
+{
+    QByteArray bytes;
+    if (!chance(options.garbage))
+        return bytes;
+    const int count = uniform(1, 8);
+    while (bytes.size() < count) {
+        const quint8 byte = quint8(uniform(0, 255));
+        if (!startsAFrame(byte))
+            bytes.append(char(byte));
+    }
+    return bytes;
+}
+
+QList<QByteArray> FaultInjector::streamChunks(const RadarOutput &frame)
+{
+    if (dropped(frame))
+        return {};
+    const QByteArray bytes = streamGarbage() + corrupted(frame).bytes;
+    if (!options.split)
+        return {bytes};
+    QList<QByteArray> chunks;
+    for (int at = 0; at < bytes.size();) {
+        const int size = uniform(1, 7);
+        chunks.append(bytes.mid(at, size));
+        at += size;
+    }
+    return chunks;
+}
+
+QList<RadarOutput> FaultInjector::canFrames(const RadarOutput &frame)
+{
+    if (dropped(frame))
+        return {};
+    QList<RadarOutput> frames;
+    if (chance(options.garbage)) {
+        QByteArray payload(uniform(0, 8), '\0');
+        for (int i = 0; i < payload.size(); ++i)
+            payload[i] = char(uniform(0, 255));
+        frames.append(RadarOutput::canReply(quint32(uniform(0x100, 0x1FF)), payload));
+    }
+    frames.append(corrupted(frame));
+    return frames;
+}

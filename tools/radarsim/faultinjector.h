@@ -1,0 +1,52 @@
+#ifndef FAULTINJECTOR_H
+#define FAULTINJECTOR_H
+
+#include "radaroutput.h"
+
+#include <QList>
+
+#include <random>
+
+struct FaultOptions
+{
+    double drop = 0.0;      // share of replies not sent
+    double corrupt = 0.0;   // share of frames whose check value is changed
+    double garbage = 0.0;   // share of frames preceded by 1 to 8 bytes of garbage
+    bool split = false;     // stream frames go out in chunks of 1 to 7 bytes
+    bool silent = false;    // nothing goes out at all
+    quint32 seed = 1;
+};
+
+// Spoils what the radar sends, as a bad line or a faulty radar would. Only
+// replies are dropped; heights always go out (unless silent). Corruption hits
+// the check value of frames that have one, so the receiver sees a checksum
+// error rather than a different value. Stream garbage never contains a byte
+// that starts a frame of any protocol (0x48, 0x4B, 0x51, 0x59, 0xAA), so it
+// tests resynchronisation without faking frames; on CAN, garbage is a message
+// with an identifier from 0x100 to 0x1FF, which no radar protocol uses.
+// Every decision comes from one seeded generator, so a run can be repeated.
+class FaultInjector
+{
+public:
+    explicit FaultInjector(const FaultOptions &options);
+
+    bool splits() const { return options.split; }
+
+    // The byte chunks to write for one stream frame, in order; none when it is
+    // dropped. Without splitting, garbage and frame come as one chunk.
+    QList<QByteArray> streamChunks(const RadarOutput &frame);
+    // The CAN messages to send for one CAN frame, in order.
+    QList<RadarOutput> canFrames(const RadarOutput &frame);
+
+private:
+    bool chance(double probability);
+    int uniform(int low, int high);
+    bool dropped(const RadarOutput &frame);
+    RadarOutput corrupted(const RadarOutput &frame);
+    QByteArray streamGarbage();
+
+    FaultOptions options;
+    std::mt19937 generator;
+};
+
+#endif // FAULTINJECTOR_H
