@@ -13,7 +13,9 @@ Model2Form::Model2Form(QWidget *parent)
     // name that is set.
     setObjectName(QStringLiteral("Model2Form"));
     ui->setupUi(this);
-    bindWidgets(RadarConfigWidgets::from(*ui));
+    RadarConfigWidgets widgets = RadarConfigWidgets::from(*ui);
+    widgets.progressBar = ui->progressBar;
+    bindWidgets(widgets);
 
     addGroup(ui->groupBaseInfo);
     addGroup(ui->groupBaudRate);
@@ -37,8 +39,14 @@ Model2Form::~Model2Form()
     delete ui;
 }
 
+void Model2Form::on_pushButtonUpdate_clicked()
+{
+    startFirmwareUpdate();
+}
+
 void Model2Form::retranslate()
 {
     RadarConfigForm::retranslate();
     ui->retranslateUi(this);
+    restoreShownValues();
 }

@@ -22,6 +22,7 @@ public:
 
 public slots:
     void retranslate() override;
+    void on_pushButtonUpdate_clicked();
 
 private:
     Ui::Model2Form *ui;

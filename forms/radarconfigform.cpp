@@ -5,6 +5,8 @@
 #include "configstreamreceiver.h"
 #include "devicenumber.h"
 #include "modelnames.h"
+#include "updateconfirmation.h"
+#include "userprompts.h"
 #include "writeack.h"
 
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -29,19 +32,37 @@ const char *const kSetFinished = QT_TRANSLATE_NOOP("Model2Form", "设置参数�
 const char *const kSetError = QT_TRANSLATE_NOOP("Model2Form", "设置参数错误(%1)!");
 const char *const kChecksumError = QT_TRANSLATE_NOOP("Model2Form", "校验和错误(%1)!");
 const char *const kBaseInfoSetting = QT_TRANSLATE_NOOP("Model2Form", "雷达基本信息_进行中_SET");
+const char *const kWaitingForBootLoader = QT_TRANSLATE_NOOP("Model2Form", "等待进入升级模式!");
+const char *const kUpdateCancelled = QT_TRANSLATE_NOOP("Model2Form", "升级取消!");
+const char *const kUpdateSucceeded = QT_TRANSLATE_NOOP("Model2Form", "升级成功!");
+const char *const kUpdateFailed = QT_TRANSLATE_NOOP("Model2Form", "升级失败!");
+const char *const kUpdateTimedOut = QT_TRANSLATE_NOOP("Model2Form", "升级超时!");
+const char *const kUpdateFileEmpty = QT_TRANSLATE_NOOP("Model2Form", "升级文件为空!");
+const char *const kUpdateFileTooLarge = QT_TRANSLATE_NOOP("Model2Form", "升级文件过大!");
 
 constexpr int kReplyTimeoutMs = 2000;
 constexpr int kPortReopenDelayMs = 1000;
+
+// The 24G firmware update: the boot loader listens at 460800 baud; the form
+// switches its port a second after the enter-update command and ticks the
+// transfer every 200 ms.
+constexpr int kEnterUpdateDelayMs = 1000;
+constexpr int kRetransmitIntervalMs = 200;
+constexpr qint32 kBootLoaderBaud = 460800;
+constexpr quint16 kEnterUpdateLength = 17;
+constexpr int kFrameOverhead = 9;
 
 // Commands of the configuration frames.
 constexpr quint8 kBasicInfo = 0x01;
 constexpr quint8 kPortConfig = 0x06;
 constexpr quint8 kDeviceInfo = 0x0B;
 constexpr quint8 kEchoData = 0x0C;
+constexpr quint8 kFirmwareBlock = 0x15;
+constexpr quint8 kEnterUpdate = 0x16;
 constexpr quint8 kDetectionParams = 0x3C;
 constexpr quint8 kAdvanceParams = 0x3D;
 
-// Frame lengths of the writes: 9 bytes of frame around the payload.
+// Frame lengths of the writes: kFrameOverhead bytes of frame around the payload.
 constexpr quint16 kBasicInfoWriteLength = 83;
 constexpr quint16 kPortConfigWriteLength = 28;
 constexpr quint16 kDetectionWriteLength = 35;
@@ -135,6 +156,13 @@ RadarConfigForm::RadarConfigForm(CanHandlerMap &handlers, QWidget *parent)
     connect(&portReopenTimer, &QTimer::timeout, this, &RadarConfigForm::reopenSerialPort);
     connect(&autoReadTimer, &QTimer::timeout, this, &RadarConfigForm::autoRead);
 
+    enterUpdateTimer.setSingleShot(true);
+    enterUpdateTimer.setInterval(kEnterUpdateDelayMs);
+    retransmitTimer.setInterval(kRetransmitIntervalMs);
+    connect(&enterUpdateTimer, &QTimer::timeout, this, &RadarConfigForm::switchPortForBootLoader);
+    connect(&retransmitTimer, &QTimer::timeout, this, [this] { applyUpdateStep(firmwareTransfer.tick()); });
+    setUserPrompts(new DialogPrompts(this));
+
     connect(&advanceDialog, &AdvanceDetectParamDialog::getAdvParam, this, &RadarConfigForm::getAdvanceParamSlot);
     connect(&advanceDialog, &AdvanceDetectParamDialog::getAdvParam1, this, &RadarConfigForm::getAdvanceParamSlot1);
     connect(&advanceDialog, &AdvanceDetectParamDialog::getAdvParam2, this, &RadarConfigForm::getAdvanceParamSlot2);
@@ -164,6 +192,28 @@ RadarConfigForm::~RadarConfigForm() = default;
 void RadarConfigForm::bindWidgets(const RadarConfigWidgets &widgets)
 {
     w = widgets;
+    // A label whose size never changes does not make the whole window lay
+    // itself out again on every height, a hundred times a second on a fast
+    // radar: fix the height labels to the widest value they will show.
+    for (QLabel *label : { w.labelFinalHeight, w.labelFinalHeight2, w.labelFinalHeightValid, w.labelFinalHeightValid2 }) {
+        const QFontMetrics metrics(label->font());
+        const int margins = label->contentsMargins().left() + label->contentsMargins().right() + 2 * label->margin();
+        const int width = qMax(metrics.horizontalAdvance(QStringLiteral("-00000.000m")),
+                               metrics.horizontalAdvance(label->text()));
+        label->setFixedSize(width + margins + metrics.averageCharWidth(), label->sizeHint().height());
+    }
+}
+
+void RadarConfigForm::showValue(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    shownValues.insert(label, text);
+}
+
+void RadarConfigForm::restoreShownValues()
+{
+    for (auto shown = shownValues.cbegin(); shown != shownValues.cend(); ++shown)
+        shown.key()->setText(shown.value());
 }
 
 void RadarConfigForm::addGroup(QWidget *group)
@@ -268,7 +318,7 @@ void RadarConfigForm::handleEvents(ConfigStreamReceiver &receiver, QByteArray &b
         case ReceiveEvent::Height:
             emitHeight(channel, event.height);
             if (event.protocol == HeightProtocol::Klv)
-                (channel == 1 ? w.labelFinalHeightValid : w.labelFinalHeightValid2)->setText(QString::number(event.validity));
+                showValue(channel == 1 ? w.labelFinalHeightValid : w.labelFinalHeightValid2, QString::number(event.validity));
             break;
         case ReceiveEvent::HeightChecksumError:
             logChecksumError(event.record.tag, event.record.checksum, event.record.checksumActual, event.record.frame);
@@ -304,6 +354,12 @@ void RadarConfigForm::dispatchFrame(const QByteArray &frame, int channel)
         break;
     case kAdvanceParams:
         handleAdvanceReply(frame);
+        break;
+    case kFirmwareBlock:
+        // The update talks to the radar on the active link only; another TCP
+        // client's replies must not move it.
+        if (channel == 1)
+            applyUpdateStep(firmwareTransfer.handleReply(frame));
         break;
     default:
         break;
@@ -370,7 +426,7 @@ void RadarConfigForm::handleBasicInfoReply(const QByteArray &frame)
         reportShortReply(frame);
         return;
     }
-    w.labelModel->setText(modelNameForType(qint16(info->deviceType)));
+    showValue(w.labelModel, modelNameForType(qint16(info->deviceType)));
     w.lineEditDesc->setText(info->description);
     w.lineEditLocationDesc->setText(info->location);
     reportGetFinished(kBasicInfo);
@@ -383,18 +439,14 @@ void RadarConfigForm::handleDeviceInfoReply(const QByteArray &frame)
         reportShortReply(frame);
         return;
     }
-    w.labelModel->setText(modelNameForType(qint16(info->deviceType)));
+    showValue(w.labelModel, modelNameForType(qint16(info->deviceType)));
     deviceText = info->versionText();
     comReplied = true;
     comReplyTimer.start(kReplyTimeoutMs);
-    if (info->fromBootLoader())
+    // The boot loader keeps answering the poll during a transfer; only its
+    // answers before one ask for the firmware file.
+    if (info->fromBootLoader() && !firmwareTransfer.isUpdating())
         bootLoaderAnswered(frame);
-}
-
-void RadarConfigForm::bootLoaderAnswered(const QByteArray &frame)
-{
-    qDebug() << "Enter Radar Update Mode.";
-    qDebug() << "Open Window MSG:" << frame.toHex(' ');
 }
 
 void RadarConfigForm::handleDeviceInfoCan(const QByteArray &payload)
@@ -402,7 +454,7 @@ void RadarConfigForm::handleDeviceInfoCan(const QByteArray &payload)
     const std::optional<DeviceInfo> info = DeviceInfo::fromCanReply(payload);
     if (!info)
         return;
-    w.labelModel->setText(modelNameForType(qint16(info->deviceType)));
+    showValue(w.labelModel, modelNameForType(qint16(info->deviceType)));
     deviceText = info->versionText();
     canReplied = true;
     canReplyTimer.start(kReplyTimeoutMs);
@@ -735,14 +787,14 @@ void RadarConfigForm::handleAdvanceWrite(const QByteArray &payload)
 
 void RadarConfigForm::showHeight(double height)
 {
-    w.labelFinalHeight->setText(QString::number(height, 'f', 3) + QLatin1Char('m'));
+    showValue(w.labelFinalHeight, QString::number(height, 'f', 3) + QLatin1Char('m'));
     if (w.checkBoxSaveHeight->isChecked())
         recordHeight(heightFile, height);
 }
 
 void RadarConfigForm::showHeight2(double height)
 {
-    w.labelFinalHeight2->setText(QString::number(height, 'f', 3) + QLatin1Char('m'));
+    showValue(w.labelFinalHeight2, QString::number(height, 'f', 3) + QLatin1Char('m'));
     if (w.checkBoxSaveHeight->isChecked())
         recordHeight(heightFile2, height);
 }
@@ -812,6 +864,107 @@ void RadarConfigForm::on_pushButtonShowWavData_clicked()
 {
     waveDataDialog.showNormal();
     waveDataDialog.raise();
+}
+
+// ---- Firmware update ------------------------------------------------------
+
+void RadarConfigForm::setUserPrompts(UserPrompts *newPrompts)
+{
+    if (prompts) {
+        disconnect(prompts, nullptr, this, nullptr);
+        if (prompts->parent() == this)
+            delete prompts;
+    }
+    prompts = newPrompts;
+    connect(prompts, &UserPrompts::fileChosen, this, &RadarConfigForm::handleSelectedFile);
+    connect(prompts, &UserPrompts::fileChoiceCancelled, this, &RadarConfigForm::handleDialogCancel);
+}
+
+void RadarConfigForm::startFirmwareUpdate()
+{
+    if (!UpdateConfirmation::confirm(*prompts, passwordNeeded, metaObject()->className()))
+        return;
+    passwordNeeded = false;
+    sendWriteFrame(kEnterUpdate, kEnterUpdateLength, ConfigFrameBuilder::writeGuard());
+    qDebug() << "Send Update Message.";
+    emit reportMessage(formText(kWaitingForBootLoader));
+    enterUpdateTimer.start();
+}
+
+void RadarConfigForm::switchPortForBootLoader()
+{
+    comForm.pushButtonComPortDisconnect_clicked();
+    // Set on the port, not on the page: after the update the page reopens the
+    // port with the rate the user chose.
+    QSerialPort &port = comForm.serialPort;
+    if (port.setBaudRate(kBootLoaderBaud, QSerialPort::AllDirections) && port.open(QIODevice::ReadWrite))
+        qDebug() << "Open Com Success:" << port.portName();
+    else
+        qDebug() << port.errorString();
+}
+
+void RadarConfigForm::bootLoaderAnswered(const QByteArray &frame)
+{
+    qDebug() << "Enter Radar Update Mode.";
+    qDebug() << "Open Window MSG:" << frame.toHex(' ');
+    prompts->showFileChooser(QString(), QStringLiteral("VDP文件 (*.vdp);;HEX文件 (*.hex);;所有文件 (*)"));
+}
+
+void RadarConfigForm::handleSelectedFile(const QString &file)
+{
+    if (file.isEmpty())
+        return;
+    applyUpdateStep(firmwareTransfer.start(file));
+    if (firmwareTransfer.isUpdating())
+        retransmitTimer.start();
+}
+
+void RadarConfigForm::handleDialogCancel()
+{
+    emit reportMessage(formText(kUpdateCancelled));
+}
+
+void RadarConfigForm::applyUpdateStep(const FirmwareBlockTransfer::Step &step)
+{
+    if (!step.payload.isEmpty()) {
+        const QByteArray payload = ConfigFrameBuilder::writeGuard() + step.payload;
+        sendWriteFrame(kFirmwareBlock, quint16(kFrameOverhead + payload.size()), payload);
+    }
+    if (step.progress) {
+        w.progressBar->setValue(*step.progress);
+        emit reportMessage(QString::number(*step.progress) + QLatin1Char('%'));
+    }
+    if (!firmwareTransfer.isUpdating())
+        retransmitTimer.stop();
+
+    using Outcome = FirmwareBlockTransfer::Outcome;
+    switch (step.outcome) {
+    case Outcome::None:
+        break;
+    case Outcome::Succeeded:
+        // The radar runs its new firmware at the configured rate again.
+        reopenSerialPort();
+        emit reportMessage(formText(kUpdateSucceeded));
+        break;
+    case Outcome::RadarFailed:
+        reopenSerialPort();
+        emit reportMessage(formText(kUpdateFailed));
+        break;
+    case Outcome::TimedOut:
+        // The port stays at the boot loader's rate: if the radar is still in
+        // its boot loader, its next poll answer offers the file chooser again.
+        emit reportMessage(formText(kUpdateTimedOut));
+        break;
+    case Outcome::FileUnreadable:
+        emit reportMessage(formText(kUpdateFailed));
+        break;
+    case Outcome::FileEmpty:
+        emit reportMessage(formText(kUpdateFileEmpty));
+        break;
+    case Outcome::FileTooLarge:
+        emit reportMessage(formText(kUpdateFileTooLarge));
+        break;
+    }
 }
 
 // ---- CAN receive path -----------------------------------------------------

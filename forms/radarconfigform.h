@@ -3,12 +3,14 @@
 
 #include "advancedetectparamdialog.h"
 #include "basedialog.h"
+#include "firmwareblocktransfer.h"
 #include "paintheightform.h"
 #include "paintwavedatadialog.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
+#include <QLabel>
 #include <QTimer>
 #include <QVector>
 
@@ -16,10 +18,12 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class ConfigStreamReceiver;
+class UserPrompts;
 
 // The widgets the shared logic reads and fills. The 24G and 77G form
 // descriptions both have them, under these object names.
@@ -58,6 +62,10 @@ struct RadarConfigWidgets
     QLabel *labelFinalHeightValid2 = nullptr;
     QCheckBox *checkBoxSaveHeight = nullptr;
     QCheckBox *checkBoxSaveWave = nullptr;
+
+    // Progress of the 24G firmware update. Its object name differs between the
+    // forms (the 77G form's is progressBar24G), so the concrete form sets it.
+    QProgressBar *progressBar = nullptr;
 
     // Takes the widgets from a generated form description (Ui::Model2Form,
     // Ui::Model77gForm) after its setupUi().
@@ -117,6 +125,20 @@ public:
     PaintHeightForm heightPlot;
 
     QTimer portReopenTimer;
+
+    // The 24G firmware update (command 0x15): the transfer, its 200 ms resend
+    // tick and the pause before the port follows the radar into its boot loader.
+    FirmwareBlockTransfer firmwareTransfer;
+    QTimer retransmitTimer;
+    QTimer enterUpdateTimer;
+    // The update password is asked once per run.
+    bool passwordNeeded = true;
+
+    // The boxes and the file chooser the form asks with; tests answer them from
+    // a script. Prompts that are children of the form are deleted when
+    // replaced, others stay the caller's.
+    void setUserPrompts(UserPrompts *prompts);
+
     // Collects the blocks of a CAN basic-information read.
     QByteArray blockAccumulator;
 
@@ -159,6 +181,8 @@ public slots:
     void setAdvanceParamSlot2(ADVANCE_PARAM_t param);
     void getWaveDataSlot();
     void on_pushButtonHeightPaint_clicked();
+    void handleSelectedFile(const QString &file);
+    void handleDialogCancel();
     void on_comboBoxProtocolNo_currentTextChanged(const QString &text);
     void showHeight(double height);
     void showHeight2(double height);
@@ -177,15 +201,28 @@ protected:
     // source translated in the context of the concrete form's class.
     QString formText(const char *source) const;
 
-    // A device-information reply came from the radar's boot loader.
-    virtual void bootLoaderAnswered(const QByteArray &frame);
+    // Re-shows the radar's values after the concrete form re-applied its
+    // texts, which resets every label to its placeholder.
+    void restoreShownValues();
+
+    // The 24G update: confirmation and password, then the enter-update command.
+    // Called by the concrete form's update button.
+    void startFirmwareUpdate();
 
     RadarConfigWidgets w;
 
 private:
+    // Shows a value the radar sent in one of the form's value labels.
+    void showValue(QLabel *label, const QString &text);
+
     void poll();
     void autoRead();
     void reopenSerialPort();
+
+    // A device-information reply came from the radar's boot loader.
+    void bootLoaderAnswered(const QByteArray &frame);
+    void switchPortForBootLoader();
+    void applyUpdateStep(const FirmwareBlockTransfer::Step &step);
 
     void handleEvents(ConfigStreamReceiver &receiver, QByteArray &buffer, int channel);
     void dispatchFrame(const QByteArray &frame, int channel);
@@ -227,6 +264,8 @@ private:
     void showDetectionParams(const RadarPayloads::DetectionParams &params);
 
     const CanHandlerMap &canHandlers;
+    UserPrompts *prompts = nullptr;
+    QHash<QLabel *, QString> shownValues; // what the radar's values last put in each label
 };
 
 template <class GeneratedUi>

@@ -118,10 +118,7 @@ void BaseDialog::markOnline()
 int BaseDialog::decodeKlv(QByteArray &buffer, double *height, quint8 *valid)
 {
     ChecksumRecord record;
-    const int result = decodeKlvHeight(buffer, height, valid, &record);
-    if (result == HeightChecksumError)
-        logChecksumError(record.tag, record.checksum, record.checksumActual, record.frame);
-    return result;
+    return recordChecksumError(decodeKlvHeight(buffer, height, valid, &record), record);
 }
 
 int BaseDialog::decode48(QByteArray &buffer, double *height)
@@ -132,16 +129,17 @@ int BaseDialog::decode48(QByteArray &buffer, double *height)
 int BaseDialog::decodeNra24(QByteArray &buffer, double *height)
 {
     ChecksumRecord record;
-    const int result = decodeNra24Height(buffer, height, &record);
-    if (result == HeightChecksumError)
-        logChecksumError(record.tag, record.checksum, record.checksumActual, record.frame);
-    return result;
+    return recordChecksumError(decodeNra24Height(buffer, height, &record), record);
 }
 
 int BaseDialog::decodeTf03(QByteArray &buffer, double *height)
 {
     ChecksumRecord record;
-    const int result = decodeTf03Height(buffer, height, &record);
+    return recordChecksumError(decodeTf03Height(buffer, height, &record), record);
+}
+
+int BaseDialog::recordChecksumError(int result, const ChecksumRecord &record)
+{
     if (result == HeightChecksumError)
         logChecksumError(record.tag, record.checksum, record.checksumActual, record.frame);
     return result;

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "candialog.h"
+#include "heightdecoders.h"
 #include "comform.h"
 #include "netform.h"
 #include "netserverdialog.h"
@@ -88,6 +89,8 @@ signals:
 
 private:
     void markOnline();
+    // Writes the record of a decoder's checksum error; passes its result on.
+    int recordChecksumError(int result, const ChecksumRecord &record);
 };
 
 #endif // BASEDIALOG_H

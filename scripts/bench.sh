@@ -9,5 +9,9 @@ cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 for bench in $(find "$build/bench" -maxdepth 3 -type f -executable -name 'bench_*' | sort); do
     echo "== $(basename "$bench")"
-    "$bench"
+    if [ "$(basename "$bench")" = bench_appcpu ]; then
+        "$bench" 2>/dev/null   # the application's own log output stays part of the cost
+    else
+        "$bench"
+    fi
 done

@@ -377,6 +377,62 @@
         <source>雷达基本信息_进行中_SET</source>
         <translation>Radar Base Info Setting</translation>
     </message>
+    <message>
+        <source>是否升级</source>
+        <translation>Upgrade Or Not</translation>
+    </message>
+    <message>
+        <source>密码验证</source>
+        <translation>Password Confirm</translation>
+    </message>
+    <message>
+        <source>请输入密码:</source>
+        <translation>Input Password:</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>密码错误！</source>
+        <translation>Incorrect Password!</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>密码正确！</source>
+        <translation>Password Correct!</translation>
+    </message>
+    <message>
+        <source>等待进入升级模式!</source>
+        <translation>Waiting To Enter Update Mode!</translation>
+    </message>
+    <message>
+        <source>升级取消!</source>
+        <translation>Update Cancel!</translation>
+    </message>
+    <message>
+        <source>升级成功!</source>
+        <translation>Update Success!</translation>
+    </message>
+    <message>
+        <source>升级失败!</source>
+        <translation>Update Fail!</translation>
+    </message>
+    <message>
+        <source>升级超时!</source>
+        <translation>Update Timeout!</translation>
+    </message>
+    <message>
+        <source>升级文件为空!</source>
+        <translation>Update File Empty!</translation>
+    </message>
+    <message>
+        <source>升级文件过大!</source>
+        <translation>Update File Too Large!</translation>
+    </message>
 </context>
 <context>
     <name>AdvanceDetectParamDialog</name>

@@ -82,6 +82,7 @@ private slots:
     void canHeightFrames();
     void windowsShownAndClosed();
     void heightsReachThePlot();
+    void valuesSurviveALanguageSwitch();
 };
 
 void TestModel2FormLive::initTestCase()
@@ -362,6 +363,22 @@ void TestModel2FormLive::heightsReachThePlot()
     QCOMPARE(lastValue(plot->graph(0)), 7.5);
     QCOMPARE(lastValue(plot->graph(1)), 2.25);
     form.closePlotWindows();
+}
+
+void TestModel2FormLive::valuesSurviveALanguageSwitch()
+{
+    Model2Form form;
+    auto *height = formWidget<QLabel>(form, "labelFinalHeight");
+    auto *height2 = formWidget<QLabel>(form, "labelFinalHeight2");
+    const QSize fixedSize = height->size();
+    emit form.sendHeight(12.3456);
+    form.retranslate();
+    QCOMPARE(height->text(), QStringLiteral("12.346m"));
+    QCOMPARE(height2->text(), QStringLiteral("空")); // no value yet: the placeholder stays
+    // The height labels keep one size, so a new value never re-lays out the window.
+    emit form.sendHeight(-12345.678);
+    QCOMPARE(height->size(), fixedSize);
+    QVERIFY(height->fontMetrics().horizontalAdvance(height->text()) <= height->contentsRect().width());
 }
 
 QTEST_MAIN(TestModel2FormLive)

@@ -53,6 +53,8 @@ private slots:
     void replyTimeoutRearmsAutoRead();
     void sendDataGoesOnlyOverOpenLinks();
     void checksumRecordGoesToFile();
+    void decodersDelegateAndRecord_data();
+    void decodersDelegateAndRecord();
 };
 
 void TestBaseDialog::constructedState()
@@ -191,6 +193,61 @@ void TestBaseDialog::checksumRecordGoesToFile()
     QCOMPARE(lines.mid(1, 5), (QStringList { QStringLiteral("Checksum Error:KL60"), QStringLiteral("checksum:dc"),
                                              QStringLiteral("checksumActual:dd"), QStringLiteral("MsgArray Len:9"),
                                              QStringLiteral("MsgArray:4b 4c 3c 09 00 00 00 00 dd") }));
+}
+
+void TestBaseDialog::decodersDelegateAndRecord_data()
+{
+    QTest::addColumn<QString>("decoder");
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<QStringList>("record"); // lines 2 to 4 of the checksum record, empty for none
+
+    QTest::newRow("klv good") << "klv" << QByteArray::fromHex("4b4c0d00003039015ace") << 0 << 12.345 << QStringList();
+    QTest::newRow("klv bad crc") << "klv" << QByteArray::fromHex("4b4c0d00003039015bce") << 2 << -1.0
+                                 << QStringList { "Checksum Error:KLV", "checksum:ce5b", "checksumActual:ce5a" };
+    QTest::newRow("nra24 good") << "nra24" << QByteArray::fromHex("aaaa0c07000001f4000000f55555") << 0 << 5.0 << QStringList();
+    QTest::newRow("nra24 bad sum") << "nra24" << QByteArray::fromHex("aaaa0c07000001f4000000f65555") << 2 << -1.0
+                                   << QStringList { "Checksum Error:NRA24", "checksum:f5", "checksumActual:f6" };
+    QTest::newRow("tf03 good") << "tf03" << QByteArray::fromHex("59592c0100000000df") << 0 << 3.0 << QStringList();
+    QTest::newRow("tf03 bad sum") << "tf03" << QByteArray::fromHex("59592c0100000000e0") << 2 << -1.0
+                                  << QStringList { "Checksum Error:TF03", "checksum:e0", "checksumActual:df" };
+    // Both 7-bit parts form one count of 2.5 cm: (2 x 128 + 16) x 2.5 cm.
+    QTest::newRow("48") << "48" << QByteArray::fromHex("481002") << 0 << 6.8 << QStringList();
+    QTest::newRow("tf03 cut off") << "tf03" << QByteArray::fromHex("59592c01") << 1 << -1.0 << QStringList();
+}
+
+void TestBaseDialog::decodersDelegateAndRecord()
+{
+    QFETCH(QString, decoder);
+    QFETCH(QByteArray, stream);
+    QFETCH(int, result);
+    QFETCH(double, height);
+    QFETCH(QStringList, record);
+    QFile::remove(QStringLiteral("./checksum.txt"));
+    RecordingForm form;
+    QByteArray buffer = QByteArray("\x01\x02") + stream;
+    double decoded = -1.0;
+    quint8 valid = 0;
+    int got = -1;
+    if (decoder == QLatin1String("klv"))
+        got = form.decodeKlv(buffer, &decoded, &valid);
+    else if (decoder == QLatin1String("nra24"))
+        got = form.decodeNra24(buffer, &decoded);
+    else if (decoder == QLatin1String("tf03"))
+        got = form.decodeTf03(buffer, &decoded);
+    else
+        got = form.decode48(buffer, &decoded);
+    QCOMPARE(got, result);
+    QCOMPARE(float(decoded), float(height));
+    // Bytes before a frame stay for whoever reads the buffer next.
+    QVERIFY(buffer.startsWith(QByteArray("\x01\x02")));
+    QCOMPARE(buffer.size(), result == 1 ? 2 + stream.size() : 2);
+
+    QFile file(QStringLiteral("./checksum.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.mid(1, 3), record);
 }
 
 QTEST_MAIN(TestBaseDialog)
