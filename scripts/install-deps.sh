@@ -8,7 +8,6 @@ packages=(
     qtbase5-dev libqt5serialport5-dev libqt5serialbus5-dev libqt5serialbus5-plugins
     qttools5-dev qttools5-dev-tools libqcustomplot-dev
     libbenchmark-dev
-    xvfb xauth
 )
 missing=()
 for package in "${packages[@]}"; do

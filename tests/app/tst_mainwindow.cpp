@@ -1,3 +1,4 @@
+#include "localports.h"
 #include "logmessagehandler.h"
 #include "mainwindow.h"
 #include "ptypair.h"
@@ -233,16 +234,11 @@ void TestMainWindow::statusBarOnlineAndSerial()
 
 static std::unique_ptr<QTcpSocket> connectFromPortEndingIn(int digit, quint16 serverPort)
 {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        auto socket = std::make_unique<QTcpSocket>();
-        const quint16 localPort = quint16(40000 + QRandomGenerator::global()->bounded(2000) * 10 + digit);
-        if (!socket->bind(QHostAddress::LocalHost, localPort))
-            continue;
-        socket->connectToHost(QHostAddress::LocalHost, serverPort);
-        if (socket->waitForConnected(2000))
-            return socket;
-    }
-    return nullptr;
+    auto socket = std::make_unique<QTcpSocket>();
+    if (!bindLocalPortEndingIn(*socket, digit))
+        return nullptr;
+    socket->connectToHost(QHostAddress::LocalHost, serverPort);
+    return socket->waitForConnected(2000) ? std::move(socket) : nullptr;
 }
 
 void TestMainWindow::statusBarTcpServerClients()

@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 #include <QCanBusFrame>
+#include "logcapture.h"
+
 #include <QGroupBox>
 #include <QList>
 #include <QSignalSpy>
@@ -116,46 +118,6 @@ struct Traffic
     QSignalSpy serial;
     QSignalSpy can;
     QSignalSpy reports;
-};
-
-// Collects every debug line while it lives; other message types go on to the
-// previous handler.
-class DebugLines
-{
-public:
-    DebugLines() : previous(qInstallMessageHandler(&DebugLines::handle)) { current = this; }
-    ~DebugLines()
-    {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    DebugLines(const DebugLines &) = delete;
-    DebugLines &operator=(const DebugLines &) = delete;
-
-    bool contains(const QString &start) const
-    {
-        for (const QString &line : lines) {
-            if (line.startsWith(start))
-                return true;
-        }
-        return false;
-    }
-
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (current && type == QtDebugMsg) {
-            current->lines << message;
-            return;
-        }
-        if (current && current->previous)
-            current->previous(type, context, message);
-    }
-
-    static inline DebugLines *current = nullptr;
-    QtMessageHandler previous;
 };
 
 #endif // FORMTESTHELPERS_H

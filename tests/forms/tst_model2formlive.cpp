@@ -180,12 +180,12 @@ void TestModel2FormLive::echoOfWrongLengthDropped()
     Model2Form form;
     QSignalSpy waves(&form, &RadarConfigForm::showWaveDataSignal);
     formWidget<QCheckBox>(form, "checkBoxSaveWave")->setChecked(true);
-    DebugLines debug;
+    LogCapture debug;
 
     form.receiveData(radarFrame(0x0C, QByteArray(1000, '\x01')));
 
     QVERIFY(waves.isEmpty());
-    QVERIFY(debug.lines.contains(QStringLiteral("invalid wave data length: 1009")));
+    QVERIFY(debug.contains(QStringLiteral("invalid wave data length: 1009")));
     QVERIFY(!QFile::exists(form.waveFile.fileName()));
     const auto *nearPlot = form.waveDataDialog.findChild<QCustomPlot *>(QStringLiteral("widgetNear"));
     QVERIFY(nearPlot->graph(0)->data()->isEmpty());

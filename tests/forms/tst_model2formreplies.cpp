@@ -148,7 +148,7 @@ void TestModel2FormReplies::deviceInfoReply()
     QFETCH(bool, bootLoader);
     Model2Form form;
     Traffic traffic(&form);
-    DebugLines debug;
+    LogCapture debug;
     const QByteArray frame = radarFrame(0x0B, fields);
     form.receiveData(frame);
 
@@ -159,8 +159,8 @@ void TestModel2FormReplies::deviceInfoReply()
     QVERIFY(form.comReplyTimer.isActive());
     QCOMPARE(form.comReplyTimer.interval(), 2000);
     QVERIFY(traffic.reports.isEmpty());
-    QCOMPARE(debug.contains(QStringLiteral("Enter Radar Update Mode.")), bootLoader);
-    QCOMPARE(debug.lines.contains(QStringLiteral("Open Window MSG: \"%1\"").arg(QString::fromLatin1(frame.toHex(' ')))),
+    QCOMPARE(debug.containsStart(QStringLiteral("Enter Radar Update Mode.")), bootLoader);
+    QCOMPARE(debug.contains(QStringLiteral("Open Window MSG: \"%1\"").arg(QString::fromLatin1(frame.toHex(' ')))),
              bootLoader);
 }
 
@@ -290,7 +290,7 @@ void TestModel2FormReplies::shortReplies()
     QSignalSpy waves(&form, &RadarConfigForm::showWaveDataSignal);
     QSignalSpy advance(&form, &RadarConfigForm::showAdvanceParamSignal);
     Traffic traffic(&form);
-    DebugLines debug;
+    LogCapture debug;
 
     form.receiveData(radarFrame(quint8(command), QByteArray(payloadSize, '\x16')));
 
@@ -301,7 +301,7 @@ void TestModel2FormReplies::shortReplies()
     QVERIFY(!form.comReplied);
     QCOMPARE(formWidget<QLabel>(form, "labelModel")->text(), QStringLiteral("空"));
     QCOMPARE(formWidget<QSpinBox>(form, "spinBoxDeviceNo")->value(), 0);
-    QVERIFY(debug.contains(QStringLiteral("reply too short:")) || debug.contains(QStringLiteral("invalid wave data length:")));
+    QVERIFY(debug.containsStart(QStringLiteral("reply too short:")) || debug.containsStart(QStringLiteral("invalid wave data length:")));
 }
 
 void TestModel2FormReplies::checksumErrorThenValidFrame()
@@ -467,7 +467,7 @@ void TestModel2FormReplies::canWriteResults()
 void TestModel2FormReplies::canDeviceInfo()
 {
     Model2Form form;
-    DebugLines debug;
+    LogCapture debug;
     form.receiveCanFrame(canFrame(0x32A, hex("1600 0A000001")));
     QCOMPARE(formWidget<QLabel>(form, "labelModel")->text(), QStringLiteral("KV-RT02"));
     QCOMPARE(form.deviceText, QStringLiteral("10.0.0.1"));
@@ -476,8 +476,8 @@ void TestModel2FormReplies::canDeviceInfo()
     QVERIFY(form.canReplyTimer.isActive());
     QCOMPARE(form.canReplyTimer.interval(), 2000);
     // The boot loader is recognised on the byte stream only.
-    QVERIFY(!debug.contains(QStringLiteral("Enter Radar Update Mode.")));
-    QVERIFY(debug.lines.contains(QStringLiteral("Receive CAN ID \"32a\"")));
+    QVERIFY(!debug.containsStart(QStringLiteral("Enter Radar Update Mode.")));
+    QVERIFY(debug.contains(QStringLiteral("Receive CAN ID \"32a\"")));
 }
 
 void TestModel2FormReplies::shortCanPayloads_data()
@@ -547,10 +547,10 @@ void TestModel2FormReplies::canBasicInfoRead()
 {
     Model2Form form;
     Traffic traffic(&form);
-    DebugLines debug;
+    LogCapture debug;
     form.receiveCanFrame(canFrame(0x31E, hex("0D00")));
 
-    QVERIFY(debug.lines.contains(QStringLiteral("Base Info LOOPS 13")));
+    QVERIFY(debug.contains(QStringLiteral("Base Info LOOPS 13")));
     QCOMPARE(traffic.reportTexts(), QStringList{QStringLiteral("雷达基本信息_进行中_GET")});
     QStringList requests;
     for (int k = 0; k < 13; ++k)
@@ -622,7 +622,7 @@ void TestModel2FormReplies::canBasicInfoWriteSteps()
 {
     Model2Form form;
     Traffic traffic(&form);
-    DebugLines debug;
+    LogCapture debug;
     form.receiveCanFrame(canFrame(0x320, hex("01")));
     QVERIFY(traffic.can.isEmpty());
     QVERIFY(traffic.reports.isEmpty());
@@ -635,8 +635,8 @@ void TestModel2FormReplies::canBasicInfoWriteSteps()
     QVERIFY(traffic.can.isEmpty());
     form.receiveCanFrame(canFrame(0x328, hex("0A00 03")));
     QCOMPARE(traffic.canFrames(), QStringList{"323:"});
-    QVERIFY(debug.lines.contains(QStringLiteral("Base Info Loop 10")));
-    QVERIFY(debug.lines.contains(QStringLiteral("Base Info Status 3")));
+    QVERIFY(debug.contains(QStringLiteral("Base Info Loop 10")));
+    QVERIFY(debug.contains(QStringLiteral("Base Info Status 3")));
 }
 
 void TestModel2FormReplies::autoRead_data()

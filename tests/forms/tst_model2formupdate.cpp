@@ -245,11 +245,11 @@ void TestModel2FormUpdate::bootLoaderAnswerOffersTheFile()
     // (first version byte 10 or 11), on every answer until a file is chosen.
     bench.form.receiveData(deviceInfo(hex("02010005")));
     QVERIFY(bench.prompts.prompts.isEmpty());
-    DebugLines debug;
+    LogCapture debug;
     bench.form.receiveData(deviceInfo(hex("0A000001")));
     QCOMPARE(bench.prompts.prompts, QList<Prompt>{chooser});
-    QVERIFY(debug.lines.contains(QStringLiteral("Enter Radar Update Mode.")));
-    QVERIFY(debug.lines.contains(QStringLiteral("Open Window MSG: \"4b 4c 0b 0f 00 00 00 00 16 00 0a 00 00 01 d2\"")));
+    QVERIFY(debug.containsStart(QStringLiteral("Enter Radar Update Mode.")));
+    QVERIFY(debug.contains(QStringLiteral("Open Window MSG: \"4b 4c 0b 0f 00 00 00 00 16 00 0a 00 00 01 d2\"")));
     bench.form.receiveData(deviceInfo(hex("0B020304")));
     QCOMPARE(bench.prompts.prompts.size(), 2);
 
@@ -426,11 +426,11 @@ void TestModel2FormUpdate::portFollowsTheBootLoader()
     bench.pressUpdate();
     QCOMPARE(pty.readAtLeast(kEnterUpdateFrame.size()), kEnterUpdateFrame);
     // A second after the enter-update command the port follows the radar.
-    DebugLines debug;
+    LogCapture debug;
     QTRY_VERIFY(!bench.form.enterUpdateTimer.isActive());
     QVERIFY(bench.form.comForm.serialPort.isOpen());
     QCOMPARE(pty.baudRate(), 460800);
-    QVERIFY(debug.lines.contains(
+    QVERIFY(debug.contains(
         QStringLiteral("Open Com Success: \"%1\"").arg(bench.form.comForm.serialPort.portName())));
     // The page keeps the user's rate for the reopening after the update.
     QCOMPARE(bench.form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortBaud"))->currentText(),

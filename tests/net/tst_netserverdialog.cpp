@@ -1,4 +1,3 @@
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -10,6 +9,7 @@
 
 #include <sys/socket.h>
 
+#include "localports.h"
 #include "logcapture.h"
 #include "netserverdialog.h"
 #include "ui_netserverdialog.h"
@@ -131,15 +131,7 @@ quint16 TestNetServerDialog::open(NetServerDialog &page)
 QTcpSocket *TestNetServerDialog::addRadar(NetServerDialog &page, int digit)
 {
     auto radar = std::make_unique<QTcpSocket>();
-    // Below the ephemeral range, so the kernel does not hand these out itself.
-    quint16 port = quint16(QRandomGenerator::global()->bounded(2000, 3200) * 10 + digit);
-    bool bound = false;
-    for (int attempt = 0; attempt < 200 && !bound; ++attempt) {
-        bound = radar->bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress);
-        if (!bound)
-            port = port + 10 > 32767 ? quint16(20000 + digit) : quint16(port + 10);
-    }
-    if (!bound)
+    if (!bindLocalPortEndingIn(*radar, digit))
         return nullptr;
     const int listed = page.clients.size();
     radar->connectToHost(QHostAddress::LocalHost, page.server->serverPort());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model2form.h"
+#include "localports.h"
 #include "radarsimprocess.h"
 #include "ui_netserverdialog.h"
 
@@ -36,18 +37,6 @@ struct Radar {
     double height;
     QString label;
 };
-
-// A free local port ending in `digit`, below the ephemeral range so the kernel
-// does not hand it to anyone else meanwhile; 0 if none was found.
-quint16 freePortEndingIn(int digit)
-{
-    for (quint16 port = quint16(23000 + digit); port < 32768; port += 10) {
-        QTcpSocket probe;
-        if (probe.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress))
-            return port;
-    }
-    return 0;
-}
 
 QList<double> heightsOf(const QSignalSpy &spy)
 {
@@ -97,7 +86,7 @@ void TestNetServerEndToEnd::currentDeviceOnChannel1OthersOnChannel2()
                              { 3, 12.125, QStringLiteral("12.125m") } };
     std::vector<std::unique_ptr<RadarSimProcess>> sims;
     for (const Radar &radar : radars) {
-        const quint16 localPort = freePortEndingIn(radar.digit);
+        const quint16 localPort = freeLocalPortEndingIn(radar.digit);
         QVERIFY(localPort);
         sims.push_back(std::make_unique<RadarSimProcess>(QStringList{
             "--family", "24G", "--output", "KLV", "--rate", "20",

@@ -1,26 +1,12 @@
 #include "paintheightform.h"
 
+#include "graphcontents.h"
+
 #include <qcustomplot.h>
 
 #include <QtTest>
 
 namespace {
-
-QVector<double> values(const QCPGraph *graph)
-{
-    QVector<double> result;
-    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
-        result.append(it->value);
-    return result;
-}
-
-QVector<double> keys(const QCPGraph *graph)
-{
-    QVector<double> result;
-    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
-        result.append(it->key);
-    return result;
-}
 
 QVector<double> sequence(double from, double to)
 {

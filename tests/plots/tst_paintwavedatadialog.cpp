@@ -1,26 +1,12 @@
 #include "paintwavedatadialog.h"
 
+#include "graphcontents.h"
+
 #include <qcustomplot.h>
 
 #include <QtTest>
 
 namespace {
-
-QVector<double> values(const QCPGraph *graph)
-{
-    QVector<double> result;
-    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
-        result.append(it->value);
-    return result;
-}
-
-QVector<double> keys(const QCPGraph *graph)
-{
-    QVector<double> result;
-    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
-        result.append(it->key);
-    return result;
-}
 
 // from, from + 1, ..., to, or counting down when to is below from.
 QVector<double> run(int from, int to)

@@ -1,5 +1,5 @@
 #include "configstreamreceiver.h"
-#include "messagecapture.h"
+#include "logcapture.h"
 
 #include <QtTest>
 
@@ -289,11 +289,11 @@ void TestConfigStreamReceiver::receive()
 
     ConfigStreamReceiver receiver;
     QByteArray buffer;
-    MessageCapture capture;
+    LogCapture capture;
     const QStringList actual = receiveAll(receiver, buffer, chunks, protocol);
     QCOMPARE(actual, trace);
     QCOMPARE(buffer.toHex(' '), rest.toHex(' '));
-    QCOMPARE(capture.lines, log);
+    QCOMPARE(capture.categoryLines("velmoro."), log);
 }
 
 void TestConfigStreamReceiver::callerChangesStreamDuringDispatch_data()

@@ -1,5 +1,5 @@
 #include "heightdecoders.h"
-#include "messagecapture.h"
+#include "logcapture.h"
 
 #include <QtTest>
 
@@ -66,7 +66,7 @@ void TestHeightDecoders::run(Decoder decoder)
     quint8 valid = 0xEE;
     ChecksumRecord record;
     int actual = -1;
-    MessageCapture capture;
+    LogCapture capture;
     switch (decoder) {
     case Klv:
         actual = decodeKlvHeight(buffer, &decoded, &valid, &record);
@@ -91,7 +91,7 @@ void TestHeightDecoders::run(Decoder decoder)
     QCOMPARE(record.checksum, recordChecksum);
     QCOMPARE(record.checksumActual, recordChecksumActual);
     QCOMPARE(record.frame.toHex(' '), recordFrame.toHex(' '));
-    QCOMPARE(capture.lines, log);
+    QCOMPARE(capture.categoryLines("velmoro."), log);
 }
 
 void TestHeightDecoders::klv_data()

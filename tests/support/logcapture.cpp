@@ -1,0 +1,79 @@
+#include "logcapture.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace {
+struct CapturedLine {
+    QByteArray category;
+    QString text;
+};
+QList<CapturedLine> capturedLines;
+QtMessageHandler forwardWarningsTo = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg) {
+        capturedLines.append({ QByteArray(context.category ? context.category : ""), text });
+        return;
+    }
+    if (forwardWarningsTo)
+        forwardWarningsTo(type, context, text);
+}
+}
+
+LogCapture::LogCapture()
+    : previous(qInstallMessageHandler(captureMessage))
+{
+    forwardWarningsTo = previous;
+    capturedLines.clear();
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(previous);
+    forwardWarningsTo = nullptr;
+}
+
+QStringList LogCapture::lines() const
+{
+    QStringList texts;
+    for (const CapturedLine &line : qAsConst(capturedLines))
+        texts.append(line.text);
+    return texts;
+}
+
+QStringList LogCapture::categoryLines(const char *prefix) const
+{
+    QStringList texts;
+    for (const CapturedLine &line : qAsConst(capturedLines)) {
+        if (line.category.startsWith(prefix))
+            texts.append(line.text);
+    }
+    return texts;
+}
+
+bool LogCapture::contains(const QString &line) const
+{
+    return lines().contains(line);
+}
+
+int LogCapture::count(const QString &line) const
+{
+    return lines().count(line);
+}
+
+QStringList LogCapture::startingWith(const QString &prefix) const
+{
+    QStringList found;
+    for (const CapturedLine &line : qAsConst(capturedLines)) {
+        if (line.text.startsWith(prefix))
+            found.append(line.text);
+    }
+    return found;
+}
+
+void LogCapture::clear()
+{
+    capturedLines.clear();
+}
