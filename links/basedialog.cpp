@@ -22,6 +22,8 @@ BaseDialog::BaseDialog(QWidget *parent)
     , ui(new Ui::BaseDialog)
 {
     ui->setupUi(this);
+    // Spare height goes below the device form's groups, never into them.
+    ui->gridLayout_2->setRowStretch(2, 1);
     ui->stackedWidget->insertWidget(ComPage, &comForm);
     ui->stackedWidget->insertWidget(NetPage, &netForm);
     ui->stackedWidget->insertWidget(CanPage, &canDialog);
@@ -66,22 +68,33 @@ BaseDialog::~BaseDialog()
 
 void BaseDialog::showComPage()
 {
-    ui->stackedWidget->setCurrentIndex(ComPage);
+    showLinkPage(ComPage);
 }
 
 void BaseDialog::showNetPage()
 {
-    ui->stackedWidget->setCurrentIndex(NetPage);
+    showLinkPage(NetPage);
 }
 
 void BaseDialog::showCanPage()
 {
-    ui->stackedWidget->setCurrentIndex(CanPage);
+    showLinkPage(CanPage);
 }
 
 void BaseDialog::showNetServerPage()
 {
-    ui->stackedWidget->setCurrentIndex(NetServerPage);
+    showLinkPage(NetServerPage);
+}
+
+void BaseDialog::showLinkPage(LinkPage page)
+{
+    // A stack is as tall as its tallest page; let only the shown page count,
+    // so the one-row serial page does not sit in the server page's three rows.
+    for (int index = 0; index < ui->stackedWidget->count(); ++index) {
+        const auto policy = index == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        ui->stackedWidget->widget(index)->setSizePolicy(policy, policy);
+    }
+    ui->stackedWidget->setCurrentIndex(page);
 }
 
 void BaseDialog::retranslate()

@@ -88,6 +88,7 @@ signals:
     void sendHeight(double height);
 
 private:
+    void showLinkPage(LinkPage page);
     void markOnline();
     // Writes the record of a decoder's checksum error; passes its result on.
     int recordChecksumError(int result, const ChecksumRecord &record);

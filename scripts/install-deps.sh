@@ -8,6 +8,7 @@ packages=(
     qtbase5-dev libqt5serialport5-dev libqt5serialbus5-dev libqt5serialbus5-plugins
     qttools5-dev qttools5-dev-tools libqcustomplot-dev
     libbenchmark-dev
+    fonts-wqy-microhei   # the interface is Chinese; a machine without CJK fonts shows boxes
 )
 missing=()
 for package in "${packages[@]}"; do
