@@ -1,4 +1,5 @@
 #include "devicenumber.h"
+#include "englishtranslation.h"
 #include "formtesthelpers.h"
 #include "model2form.h"
 
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTranslator>
 #include <QtTest>
 
 #include <set>
@@ -702,10 +702,8 @@ void TestModel2FormReplies::autoRead()
 
 void TestModel2FormReplies::englishTexts()
 {
-    Q_INIT_RESOURCE(translations);
-    QTranslator translator;
-    QVERIFY(translator.load(QStringLiteral(":/Velmoro_en_001.qm")));
-    QCoreApplication::installTranslator(&translator);
+    EnglishTranslation translation;
+    QVERIFY(translation.isLoaded());
 
     Model2Form form;
     OtherFamilyForm other;
@@ -742,8 +740,6 @@ void TestModel2FormReplies::englishTexts()
                                                  QStringLiteral("设置参数错误(3)!"),
                                                  QStringLiteral("校验和错误(KLV)!"),
                                                  QStringLiteral("雷达基本信息_进行中_SET")}));
-
-    QCoreApplication::removeTranslator(&translator);
 }
 
 QTEST_MAIN(TestModel2FormReplies)

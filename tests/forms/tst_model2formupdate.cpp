@@ -1,4 +1,5 @@
 #include "formtesthelpers.h"
+#include "englishtranslation.h"
 #include "model2form.h"
 #include "ptypair.h"
 #include "scriptedprompts.h"
@@ -8,7 +9,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTranslator>
 #include <QtTest>
 
 using Prompt = ScriptedPrompts::Prompt;
@@ -470,10 +470,8 @@ void TestModel2FormUpdate::otherTcpClientsDoNotMoveTheTransfer()
 
 void TestModel2FormUpdate::englishTexts()
 {
-    Q_INIT_RESOURCE(translations);
-    QTranslator translator;
-    QVERIFY(translator.load(QStringLiteral(":/Velmoro_en_001.qm")));
-    QCoreApplication::installTranslator(&translator);
+    EnglishTranslation english;
+    QVERIFY(english.isLoaded());
 
     PtyPair pty;
     QVERIFY(pty.isValid());
@@ -508,7 +506,7 @@ void TestModel2FormUpdate::englishTexts()
                           QStringLiteral("Update Fail!"), QStringLiteral("Update Timeout!"),
                           QStringLiteral("Update Success!"), QStringLiteral("Update Fail!")}));
 
-    QCoreApplication::removeTranslator(&translator);
+    english.remove();
 }
 
 QTEST_MAIN(TestModel2FormUpdate)

@@ -1,12 +1,12 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
 
 #include "logcapture.h"
+#include "englishtranslation.h"
 #include "netform.h"
 #include "ui_netform.h"
 
@@ -255,18 +255,16 @@ void TestNetForm::connectAgainMovesToNewServer()
 
 void TestNetForm::retranslatesToEnglish()
 {
-    Q_INIT_RESOURCE(translations);
-    QTranslator english;
-    QVERIFY(english.load(QStringLiteral(":/Velmoro_en_001.qm")));
     NetForm form;
-    QCoreApplication::installTranslator(&english);
+    EnglishTranslation english;
+    QVERIFY(english.isLoaded());
     form.retranslateUi();
     QCOMPARE(form.ui->label->text(), QStringLiteral("IP"));
     QCOMPARE(form.ui->label_2->text(), QStringLiteral("Port Number"));
     QCOMPARE(form.ui->pushButtonNetConnect->text(), QStringLiteral("Connect"));
     QCOMPARE(form.ui->pushButtonNetDisconnect->text(), QStringLiteral("Disconnect"));
 
-    QCoreApplication::removeTranslator(&english);
+    english.remove();
     form.retranslateUi();
     QCOMPARE(form.ui->label_2->text(), QStringLiteral("端口号"));
     QCOMPARE(form.ui->pushButtonNetConnect->text(), QStringLiteral("连接"));

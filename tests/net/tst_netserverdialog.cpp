@@ -1,7 +1,6 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -10,6 +9,7 @@
 #include <sys/socket.h>
 
 #include "localports.h"
+#include "englishtranslation.h"
 #include "logcapture.h"
 #include "netserverdialog.h"
 #include "ui_netserverdialog.h"
@@ -459,11 +459,9 @@ void TestNetServerDialog::destroyingPageWithClients()
 
 void TestNetServerDialog::retranslatesToEnglish()
 {
-    Q_INIT_RESOURCE(translations);
-    QTranslator english;
-    QVERIFY(english.load(QStringLiteral(":/Velmoro_en_001.qm")));
     NetServerDialog page;
-    QCoreApplication::installTranslator(&english);
+    EnglishTranslation english;
+    QVERIFY(english.isLoaded());
     page.retranslateUi();
     QCOMPARE(page.ui->label_2->text(), QStringLiteral("Port Number"));
     QCOMPARE(page.ui->label_3->text(), QStringLiteral("Choose Device"));
@@ -471,7 +469,7 @@ void TestNetServerDialog::retranslatesToEnglish()
     QCOMPARE(page.ui->pushButtonClose->text(), QStringLiteral("Close"));
     QCOMPARE(page.ui->pushButtonOK->text(), QStringLiteral("OK"));
 
-    QCoreApplication::removeTranslator(&english);
+    english.remove();
     page.retranslateUi();
     QCOMPARE(page.ui->label_3->text(), QStringLiteral("选择设备"));
     QCOMPARE(page.ui->pushButtonOK->text(), QStringLiteral("确定"));

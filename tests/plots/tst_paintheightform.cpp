@@ -1,4 +1,5 @@
 #include "paintheightform.h"
+#include "englishtranslation.h"
 
 #include "graphcontents.h"
 
@@ -257,9 +258,8 @@ void tst_PaintHeightForm::labelSitsBesideCurveEnd()
 void tst_PaintHeightForm::retranslateSwitchesLanguage()
 {
     HeightWindow window;
-    QTranslator english;
-    QVERIFY(english.load(QStringLiteral(VELMORO_ENGLISH_QM)));
-    QCoreApplication::installTranslator(&english);
+    EnglishTranslation english(QStringLiteral(VELMORO_ENGLISH_QM));
+    QVERIFY(english.isLoaded());
     window.form.retranslate();
     QCOMPARE(window.form.windowTitle(), QStringLiteral("Height"));
     QCOMPARE(window.plot->xAxis->label(), QStringLiteral("Time(s)"));
@@ -267,7 +267,7 @@ void tst_PaintHeightForm::retranslateSwitchesLanguage()
     QCOMPARE(window.form.findChild<QLabel *>(QStringLiteral("label_3"))->text(), QStringLiteral("Memorial Time(s)"));
     QCOMPARE(window.form.findChild<QCheckBox *>()->text(), QStringLiteral("Auto Scale"));
 
-    QCoreApplication::removeTranslator(&english);
+    english.remove();
     window.form.retranslate();
     QCOMPARE(window.form.windowTitle(), QStringLiteral("高度"));
     QCOMPARE(window.plot->xAxis->label(), QStringLiteral("时间(s)"));

@@ -1,4 +1,5 @@
 #include "paintwavedatadialog.h"
+#include "englishtranslation.h"
 
 #include "graphcontents.h"
 
@@ -245,9 +246,8 @@ void tst_PaintWaveDataDialog::requestsEchoDataOnlyWhileVisible()
 void tst_PaintWaveDataDialog::retranslateSwitchesLanguage()
 {
     Viewer viewer;
-    QTranslator english;
-    QVERIFY(english.load(QStringLiteral(VELMORO_ENGLISH_QM)));
-    QCoreApplication::installTranslator(&english);
+    EnglishTranslation english(QStringLiteral(VELMORO_ENGLISH_QM));
+    QVERIFY(english.isLoaded());
     viewer.dialog.retranslate();
     QCOMPARE(viewer.dialog.windowTitle(), QStringLiteral("Echo Data"));
     QCOMPARE(viewer.dialog.findChild<QLabel *>(QStringLiteral("label_9"))->text(), QStringLiteral("Memorial Depth"));
@@ -255,7 +255,7 @@ void tst_PaintWaveDataDialog::retranslateSwitchesLanguage()
     QCOMPARE(viewer.dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxAutoScale_2"))->text(),
              QStringLiteral("Auto Scale"));
 
-    QCoreApplication::removeTranslator(&english);
+    english.remove();
     viewer.dialog.retranslate();
     QCOMPARE(viewer.dialog.windowTitle(), QStringLiteral("回波数据"));
 }
