@@ -35,6 +35,7 @@ private slots:
     void reportKeepsTheChosenLog_data();
     void reportKeepsTheChosenLog();
     void languageSwitch();
+    void closingClosesThePlotWindows();
 
 private:
     std::unique_ptr<MainWindow> window;
@@ -340,6 +341,20 @@ void TestMainWindow::languageSwitch()
     QCOMPARE(com.ui->pushButtonComPotConnect->text(), QStringLiteral("断开"));
     QCOMPARE(com.ui->comboBoxComPortParity->currentText(), QStringLiteral("奇校验"));
     QCOMPARE(com.ui->comboBoxComPortParity->currentData().toInt(), int(QSerialPort::OddParity));
+}
+
+void TestMainWindow::closingClosesThePlotWindows()
+{
+    window->show();
+    Model2Form &form = window->model2Form;
+    form.heightPlot.show();
+    form.waveDataDialog.show();
+    form.advanceDialog.show();
+    QVERIFY(window->close());
+    QVERIFY(!form.heightPlot.isVisible());
+    QVERIFY(!form.waveDataDialog.isVisible());
+    // The advanced-parameter dialog is the user's to close.
+    QVERIFY(form.advanceDialog.isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)
