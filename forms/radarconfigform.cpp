@@ -101,19 +101,6 @@ constexpr quint16 BasicInfoWriteBlock = 0x327;
 constexpr quint16 DeviceInfoRead = 0x329;
 } // namespace CanId
 
-QByteArray le16Bytes(quint16 value)
-{
-    QByteArray bytes;
-    bytes.append(char(value & 0xFF));
-    bytes.append(char(value >> 8));
-    return bytes;
-}
-
-quint16 le16At(const QByteArray &bytes, int offset)
-{
-    return quint16(quint8(bytes.at(offset)) | quint8(bytes.at(offset + 1)) << 8);
-}
-
 bool statusOk(const QByteArray &payload, int index)
 {
     return payload.at(index) == 0;
@@ -462,7 +449,7 @@ void RadarConfigForm::handleDeviceInfoCan(const QByteArray &payload)
 
 void RadarConfigForm::handleBasicInfoReadStart(const QByteArray &payload)
 {
-    qDebug() << "Base Info LOOPS" << le16At(payload, 0);
+    qDebug() << "Base Info LOOPS" << le16(payload, 0);
     emit reportMessage(QStringLiteral("雷达基本信息_进行中_GET"));
     for (quint16 index = 0; index < kReadBlockCount; ++index)
         sendCanRequest(CanId::BasicInfoReadBlock, le16Bytes(index));
@@ -470,7 +457,7 @@ void RadarConfigForm::handleBasicInfoReadStart(const QByteArray &payload)
 
 void RadarConfigForm::handleBasicInfoBlock(const QByteArray &payload)
 {
-    const quint16 index = le16At(payload, 0);
+    const quint16 index = le16(payload, 0);
     if (!statusOk(payload, 7))
         return;
     if (index == 0)
@@ -510,7 +497,7 @@ void RadarConfigForm::handleBasicInfoWriteStart(const QByteArray &payload)
 
 void RadarConfigForm::handleBasicInfoBlockWritten(const QByteArray &payload)
 {
-    const quint16 index = le16At(payload, 0);
+    const quint16 index = le16(payload, 0);
     qDebug() << "Base Info Loop" << index;
     qDebug() << "Base Info Status" << int(quint8(payload.at(2)));
     if (index == kLastWriteBlock)
@@ -789,22 +776,22 @@ void RadarConfigForm::showHeight(double height)
 {
     showValue(w.labelFinalHeight, QString::number(height, 'f', 3) + QLatin1Char('m'));
     if (w.checkBoxSaveHeight->isChecked())
-        recordHeight(heightFile, height);
+        appendRecord(heightFile, QByteArray::number(height, 'f', 3));
 }
 
 void RadarConfigForm::showHeight2(double height)
 {
     showValue(w.labelFinalHeight2, QString::number(height, 'f', 3) + QLatin1Char('m'));
     if (w.checkBoxSaveHeight->isChecked())
-        recordHeight(heightFile2, height);
+        appendRecord(heightFile2, QByteArray::number(height, 'f', 3));
 }
 
-void RadarConfigForm::recordHeight(QFile &file, double height)
+void RadarConfigForm::appendRecord(QFile &file, const QByteArray &line)
 {
     // Opened per record, so nothing stays open and a failed open loses one line.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return;
-    file.write(QByteArray::number(height, 'f', 3) + '\n');
+    file.write(line + '\n');
     file.close();
 }
 
@@ -841,13 +828,8 @@ void RadarConfigForm::handleEchoReply(const QByteArray &frame, int channel)
         qDebug() << "invalid wave data length:" << frame.size();
         return;
     }
-    if (w.checkBoxSaveWave->isChecked()) {
-        QFile &file = channel == 1 ? waveFile : waveFile2;
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-            file.write(frame.toHex(' ') + '\n');
-            file.close();
-        }
-    }
+    if (w.checkBoxSaveWave->isChecked())
+        appendRecord(channel == 1 ? waveFile : waveFile2, frame.toHex(' '));
     if (channel == 1)
         emit showWaveDataSignal(*samples);
     else

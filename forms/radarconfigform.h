@@ -230,7 +230,8 @@ private:
     void reportChecksumError(const QString &argument);
     void reportGetFinished(quint8 command);
     void reportShortReply(const QByteArray &frame);
-    void recordHeight(QFile &file, double height);
+    // One line appended to a recording file.
+    static void appendRecord(QFile &file, const QByteArray &line);
 
     void handleBasicInfoReply(const QByteArray &frame);
     void handleDeviceInfoReply(const QByteArray &frame);

@@ -1,4 +1,3 @@
-#include "configframebuilder.h"
 #include "formtesthelpers.h"
 #include "model2form.h"
 #include "ptypair.h"
@@ -33,7 +32,8 @@ private slots:
     void protocolChangeEmptiesTheBuffer();
 
 private:
-    // 4B 4C command length 00 00 01, the write guard, fields, checksum.
+    // 4B 4C command length 00 00 01, the write guard, fields, checksum; built
+    // here from literal bytes, apart from the code under test.
     static QByteArray writeFrame(quint8 command, const QByteArray &fields)
     {
         const int length = 17 + fields.size();
@@ -42,7 +42,7 @@ private:
         frame.append(char(length & 0xFF));
         frame.append(char(length >> 8));
         frame.append(hex("0000 01"));
-        frame.append(ConfigFrameBuilder::writeGuard());
+        frame.append(hex("7E81A55AC33C9669")); // the write guard
         frame.append(fields);
         frame.append(char(byteSum(frame)));
         return frame;
