@@ -137,7 +137,7 @@ void MainWindow::toSerialLink(int comType)
     for (BaseDialog *form : forms())
         form->comType = comType;
     for (BaseDialog *form : forms())
-        form->linkType = 0;
+        form->controller->linkType = 0;
     closeCanLinks();
     closeTcpLinks();
 }
@@ -147,7 +147,7 @@ void MainWindow::toNetForm()
     for (BaseDialog *form : forms())
         form->showNetPage();
     for (BaseDialog *form : forms())
-        form->linkType = 2;
+        form->controller->linkType = 2;
     closeSerialLinks();
     closeCanLinks();
 }
@@ -157,7 +157,7 @@ void MainWindow::toCanForm()
     for (BaseDialog *form : forms())
         form->showCanPage();
     for (BaseDialog *form : forms())
-        form->linkType = 1;
+        form->controller->linkType = 1;
     closeSerialLinks();
     closeTcpLinks();
 }
@@ -167,7 +167,7 @@ void MainWindow::toNetFormServer()
     for (BaseDialog *form : forms())
         form->showNetServerPage();
     for (BaseDialog *form : forms())
-        form->linkType = 2;
+        form->controller->linkType = 2;
     closeSerialLinks();
     closeCanLinks();
 }
@@ -211,15 +211,15 @@ void MainWindow::refreshStatusBar()
 
 void MainWindow::drawStatusBar(BaseDialog &dialog)
 {
-    if (dialog.online) {
+    if (dialog.controller->online) {
         labelOnline.setText(tr("联机"));
         labelOnline.setStyleSheet(QString());
     } else {
         labelOnline.setText(tr("超时"));
         labelOnline.setStyleSheet(QStringLiteral("color: red;"));
-        dialog.deviceText.clear();
+        dialog.controller->deviceText.clear();
     }
-    labelDevice.setText(dialog.deviceText);
+    labelDevice.setText(dialog.controller->deviceText);
 
     const QSerialPort &port = dialog.comForm.serialPort;
     if (port.isOpen()) {
@@ -230,7 +230,7 @@ void MainWindow::drawStatusBar(BaseDialog &dialog)
                              .arg(port.parity() == QSerialPort::NoParity ? QStringLiteral("N") : QStringLiteral("Y"))
                              .arg(int(port.stopBits()))
                              .arg(port.flowControl() == QSerialPort::NoFlowControl ? QStringLiteral("N") : QStringLiteral("S")));
-        labelCom.setStyleSheet(dialog.comReplied ? QStringLiteral("color: green") : QStringLiteral("color: red"));
+        labelCom.setStyleSheet(dialog.controller->comReplied ? QStringLiteral("color: green") : QStringLiteral("color: red"));
     }
 
     const CanDialog &can = dialog.canDialog;
@@ -238,7 +238,7 @@ void MainWindow::drawStatusBar(BaseDialog &dialog)
         labelCan.setText(QStringLiteral("%1, %2")
                              .arg(can.linkText)
                              .arg(can.canDevice->configurationParameter(QCanBusDevice::BitRateKey).toUInt()));
-        labelCan.setStyleSheet(dialog.canReplied ? QStringLiteral("color: green") : QStringLiteral("color: red"));
+        labelCan.setStyleSheet(dialog.controller->canReplied ? QStringLiteral("color: green") : QStringLiteral("color: red"));
     }
 
     const QList<QTcpSocket *> &clients = dialog.netServerDialog.clients;

@@ -7,20 +7,22 @@
 #include <QDateTime>
 #include <QDebug>
 
-namespace {
-constexpr int kOnlineTimeoutMs = 2000;
-constexpr int kPollIntervalMs = 1000;
-constexpr int kAutoReadIntervalMs = 500;
+BaseDialog::BaseDialog(QWidget *parent)
+    : BaseDialog(new RadarController, parent)
+{
 }
 
-BaseDialog::BaseDialog(QWidget *parent)
+BaseDialog::BaseDialog(RadarController *radarController, QWidget *parent)
     : QDialog(parent)
     , comForm(nullptr)
     , netForm(nullptr)
     , canDialog(nullptr)
     , netServerDialog(nullptr)
+    , controller(radarController)
     , ui(new Ui::BaseDialog)
 {
+    controller->setParent(this);
+    controller->setPollCondition([this] { return isVisible(); });
     ui->setupUi(this);
     // Spare height goes below the device form's groups, never into them.
     ui->gridLayout_2->setRowStretch(2, 1);
@@ -39,23 +41,8 @@ BaseDialog::BaseDialog(QWidget *parent)
     connect(this, &BaseDialog::sendData, &netServerDialog, &NetServerDialog::tcpWrite);
     connect(&canDialog, &CanDialog::sendFrame, this, &BaseDialog::receiveCanFrame);
     connect(this, &BaseDialog::sendCanFrame, &canDialog, &CanDialog::writeFrame);
-
-    connect(&onlineTimer, &QTimer::timeout, this, [this] { online = false; });
-    // A silence re-arms the automatic settings read only on the link kind it
-    // happened on: over the network the read runs once per program start.
-    connect(&canReplyTimer, &QTimer::timeout, this, [this] {
-        canReplied = false;
-        if (linkType == 1)
-            autoReadPending = true;
-    });
-    connect(&comReplyTimer, &QTimer::timeout, this, [this] {
-        comReplied = false;
-        if (linkType == 0)
-            autoReadPending = true;
-    });
-
-    pollTimer.start(kPollIntervalMs);
-    autoReadTimer.start(kAutoReadIntervalMs);
+    connect(controller, &RadarController::sendBytes, this, &BaseDialog::sendData);
+    connect(controller, &RadarController::sendCanFrame, this, &BaseDialog::sendCanFrame);
 
     checksumFile.setFileName(QStringLiteral("./checksum.txt"));
     checksumFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
@@ -108,24 +95,16 @@ void BaseDialog::retranslate()
 
 void BaseDialog::receiveData(QByteArray data)
 {
-    Q_UNUSED(data)
-    markOnline();
+    controller->receiveBytes(data);
 }
 
 void BaseDialog::receiveCanFrame(QCanBusFrame frame)
 {
-    Q_UNUSED(frame)
-    markOnline();
+    controller->receiveCanFrame(frame);
 }
 
 void BaseDialog::closePlotWindows()
 {
-}
-
-void BaseDialog::markOnline()
-{
-    online = true;
-    onlineTimer.start(kOnlineTimeoutMs);
 }
 
 int BaseDialog::decodeKlv(QByteArray &buffer, double *height, quint8 *valid)

@@ -9,19 +9,22 @@
 #include <QTimer>
 
 #include "candialog.h"
-#include "heightdecoders.h"
 #include "comform.h"
+#include "heightdecoders.h"
 #include "netform.h"
 #include "netserverdialog.h"
+#include "radarcontroller.h"
 
 namespace Ui {
 class BaseDialog;
 }
 
 // Common base of the three device forms. It owns the form's four link pages,
-// shows the one the main window picks, routes what the form sends to every
-// page (each page writes only while its own link is open) and hands what the
-// pages receive back to the form through the virtual receive operations.
+// shows the one the main window picks, routes what the form's controller sends
+// to every page (each page writes only while its own link is open) and hands
+// what the pages receive to the controller through the virtual receive
+// operations. The controller keeps the radar's state: online and reply flags,
+// version text, poll and automatic read.
 class BaseDialog : public QDialog
 {
     Q_OBJECT
@@ -29,7 +32,10 @@ class BaseDialog : public QDialog
 public:
     enum LinkPage { ComPage = 0, NetPage = 1, CanPage = 2, NetServerPage = 3 };
 
+    // A base with a controller that only keeps the link state.
     explicit BaseDialog(QWidget *parent = nullptr);
+    // Takes ownership of the family's controller.
+    BaseDialog(RadarController *controller, QWidget *parent);
     ~BaseDialog() override;
 
     void showComPage();
@@ -57,22 +63,12 @@ public:
     CanDialog canDialog;
     NetServerDialog netServerDialog;
 
-    bool online = false;
-    bool canReplied = false;
-    bool comReplied = false;
-    bool autoReadPending = true;
-    QString deviceText;
-    int comType = 0;  // 0 UART, 1 RS232, 2 RS485; set by the main window
-    int linkType = 0; // 0 serial, 1 CAN, 2 network; set by the main window
+    // The radar's state: online, comReplied, canReplied, autoReadPending,
+    // deviceText, linkType, dataBuffer and their timers.
+    RadarController *const controller;
+    int comType = 0; // 0 UART, 1 RS232, 2 RS485; set by the main window
 
     Ui::BaseDialog *ui;
-    QByteArray dataBuffer;
-
-    QTimer onlineTimer;
-    QTimer canReplyTimer;
-    QTimer comReplyTimer;
-    QTimer pollTimer;
-    QTimer autoReadTimer;
 
     QFile checksumFile;
 
@@ -89,7 +85,6 @@ signals:
 
 private:
     void showLinkPage(LinkPage page);
-    void markOnline();
     // Writes the record of a decoder's checksum error; passes its result on.
     int recordChecksumError(int result, const ChecksumRecord &record);
 };

@@ -66,6 +66,21 @@ void ComForm::closeCom()
     qDebug() << "Com Close.";
 }
 
+void ComForm::reopenAtRate(qint32 baud)
+{
+    pushButtonComPortDisconnect_clicked();
+    if (serialPort.setBaudRate(baud, QSerialPort::AllDirections) && serialPort.open(QIODevice::ReadWrite))
+        qDebug() << "Open Com Success:" << serialPort.portName();
+    else
+        qDebug() << serialPort.errorString();
+}
+
+void ComForm::reopenAtChosenRate()
+{
+    pushButtonComPortDisconnect_clicked();
+    on_pushButtonComPotConnect_clicked();
+}
+
 void ComForm::retranslateUi()
 {
     const int parityIndex = ui->comboBoxComPortParity->currentIndex();

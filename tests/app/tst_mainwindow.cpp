@@ -70,7 +70,7 @@ void TestMainWindow::startsWithEmptyDeviceAreaOnTheSerialPage()
                               static_cast<BaseDialog *>(&window->model2Form) }) {
         QCOMPARE(form->ui->stackedWidget->currentWidget(), &form->comForm);
         QCOMPARE(form->comType, 0);
-        QCOMPARE(form->linkType, 0);
+        QCOMPARE(form->controller->linkType, 0);
     }
     QVERIFY(window->windowTitle().startsWith(QLatin1String("Velmoro 20")));
     QVERIFY(window->height() <= 1000);
@@ -166,7 +166,7 @@ void TestMainWindow::linkSwitching()
     for (BaseDialog *form : forms) {
         QCOMPARE(form->ui->stackedWidget->currentIndex(), page);
         QCOMPARE(form->comType, comType);
-        QCOMPARE(form->linkType, linkType);
+        QCOMPARE(form->controller->linkType, linkType);
         QCOMPARE(form->comForm.serialPort.isOpen(), serialOpen);
         QCOMPARE(form->canDialog.isOpen(), canOpen);
         QCOMPARE(form->netServerDialog.server->isListening(), tcpOpen);
@@ -186,22 +186,22 @@ void TestMainWindow::linkMenuRunsTheChosenEntryLast()
     for (BaseDialog *form : { static_cast<BaseDialog *>(&window->model1Form), static_cast<BaseDialog *>(&window->model2Form) }) {
         QCOMPARE(form->ui->stackedWidget->currentWidget(), &form->comForm);
         QCOMPARE(form->comType, 2);
-        QCOMPARE(form->linkType, 0);
+        QCOMPARE(form->controller->linkType, 0);
     }
     window->ui->actionNetServer->setChecked(true);
     QCOMPARE(window->model77gForm.ui->stackedWidget->currentWidget(), &window->model77gForm.netServerDialog);
     QCOMPARE(window->model77gForm.comType, 2);
-    QCOMPARE(window->model77gForm.linkType, 2);
+    QCOMPARE(window->model77gForm.controller->linkType, 2);
 }
 
 void TestMainWindow::statusBarOnlineAndSerial()
 {
     Model2Form &form = window->model2Form;
-    form.deviceText = QStringLiteral("1.2.3.4");
+    form.controller->deviceText = QStringLiteral("1.2.3.4");
     window->drawStatusBar(form);
     QCOMPARE(window->labelOnline.text(), QStringLiteral("超时"));
     QCOMPARE(window->labelOnline.styleSheet(), QStringLiteral("color: red;"));
-    QVERIFY(form.deviceText.isEmpty());
+    QVERIFY(form.controller->deviceText.isEmpty());
     QVERIFY(window->labelCom.text().isEmpty());
 
     PtyPair pty;
@@ -210,8 +210,8 @@ void TestMainWindow::statusBarOnlineAndSerial()
     form.comForm.ui->comboBoxComPortParity->setCurrentIndex(1);
     form.comForm.ui->pushButtonComPotConnect->click();
     QVERIFY(form.comForm.serialPort.isOpen());
-    form.online = true;
-    form.deviceText = QStringLiteral("1.2.3.4");
+    form.controller->online = true;
+    form.controller->deviceText = QStringLiteral("1.2.3.4");
     window->drawStatusBar(form);
     QCOMPARE(window->labelOnline.text(), QStringLiteral("联机"));
     QVERIFY(window->labelOnline.styleSheet().isEmpty());
@@ -219,7 +219,7 @@ void TestMainWindow::statusBarOnlineAndSerial()
     // Qt names a port without its "/dev/" directory.
     QCOMPARE(window->labelCom.text(), pty.slavePath().mid(5) + QStringLiteral(", 115200, 8, Y, 1, N"));
     QCOMPARE(window->labelCom.styleSheet(), QStringLiteral("color: red"));
-    form.comReplied = true;
+    form.controller->comReplied = true;
     window->drawStatusBar(form);
     QCOMPARE(window->labelCom.styleSheet(), QStringLiteral("color: green"));
 
