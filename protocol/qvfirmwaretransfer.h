@@ -20,8 +20,9 @@
 //    asks so). A request equal to the block count gets 0x1E; one beyond it
 //    ends the update with nothing sent.
 //  - Finishing: the 0x1E reply's result decides.
-// While transferring or finishing, the last frame is sent again after 2 s
-// without a reply, and 10 s without one end the update as timed out.
+// While transferring or finishing, the last frame is sent again every second
+// without a reply, so that a line that loses replies now and then does not end
+// the update, and 10 s without one end it as timed out.
 //
 // The class decides and builds; the caller sends and shows. Every call returns
 // a Step: the frame to send now (complete, header to checksum), a progress
@@ -34,7 +35,7 @@ public:
     // The block index travels in 16 bits.
     static constexpr quint32 MaxBlockCount = 0xFFFF;
     static constexpr int TickMilliseconds = 500;
-    static constexpr int TicksPerResend = 4;
+    static constexpr int TicksPerResend = 2;
     static constexpr int TicksUntilTimeOut = 20;
 
     enum class Phase { Idle, Announcing, Transferring, Finishing };

@@ -389,7 +389,7 @@ void TestQvFirmwareTransfer::silenceResendsThenTimesOut_data()
     QTest::newRow("after 0x1e") << QList<quint32>{1, 2, 3} << true;
 }
 
-// The last frame goes out again every 2 s (four ticks); 10 s end the update.
+// The last frame goes out again every second (two ticks); 10 s end the update.
 void TestQvFirmwareTransfer::silenceResendsThenTimesOut()
 {
     QFETCH(QList<quint32>, requests);
@@ -414,7 +414,7 @@ void TestQvFirmwareTransfer::silenceResendsThenTimesOut()
             resendTicks << tick;
         }
     }
-    QCOMPARE(resendTicks, (QList<int>{4, 8, 12, 16}));
+    QCOMPARE(resendTicks, (QList<int>{2, 4, 6, 8, 10, 12, 14, 16, 18}));
 
     LogCapture capture;
     const Step end = transfer.tick();
@@ -435,7 +435,7 @@ void TestQvFirmwareTransfer::replyRestartsSilenceCount()
     for (int tick = 1; tick < 20; ++tick) {
         const Step step = transfer.tick();
         QCOMPARE(step.outcome, Outcome::None);
-        QCOMPARE(step.frame.isEmpty(), tick % 4 != 0);
+        QCOMPARE(step.frame.isEmpty(), tick % 2 != 0);
     }
     QCOMPARE(transfer.tick().outcome, Outcome::TimedOut);
     QVERIFY(!block1.isEmpty());
