@@ -25,6 +25,8 @@ private slots:
     void callerChangesStreamDuringDispatch();
     void heightProtocolForNumber_data();
     void heightProtocolForNumber();
+    void randomBytes_data();
+    void randomBytes();
 };
 
 namespace {
@@ -315,6 +317,66 @@ void TestQvStreamReceiver::heightProtocolForNumber()
     QFETCH(int, number);
     QFETCH(HeightProtocol, protocol);
     QCOMPARE(::heightProtocolForNumber(number), protocol);
+}
+
+void TestQvStreamReceiver::randomBytes_data()
+{
+    QTest::addColumn<HeightProtocol>("protocol");
+    QTest::newRow("none") << HeightProtocol::None;
+    QTest::newRow("klv") << HeightProtocol::Klv;
+    QTest::newRow("ver2") << HeightProtocol::Ver2;
+    QTest::newRow("48") << HeightProtocol::Height48;
+    QTest::newRow("nra24") << HeightProtocol::Nra24;
+    QTest::newRow("tf03") << HeightProtocol::Tf03;
+}
+
+// Random bytes in random chunks, half of them header, start and length bytes so
+// that headers, bad lengths and broken frames turn up all the time. Whatever
+// comes in, every call ends, the buffer stays within 4096 bytes plus one chunk,
+// and every frame handed out is whole, with its length and a matching sum.
+void TestQvStreamReceiver::randomBytes()
+{
+    QFETCH(HeightProtocol, protocol);
+    static const char likely[] = {'\x51', '\x56', '\x70', '\x20', '\x06', '\x08', '\x00', '\x05',
+                                  '\xAA', '\x55', '\x4B', '\x4C', '\x0D', '\x48', '\x59', '\xFF'};
+    QLoggingCategory::setFilterRules(QStringLiteral("velmoro.*.debug=false"));
+    int frames = 0;
+    for (quint32 seed = 1; seed <= 30; ++seed) {
+        QRandomGenerator rng(seed);
+        QvStreamReceiver receiver;
+        QByteArray buffer;
+        for (int call = 0; call < 400; ++call) {
+            QByteArray chunk;
+            for (int n = int(rng.bounded(1, 120)); n > 0; --n)
+                chunk.append(rng.bounded(2) ? likely[rng.bounded(int(sizeof likely))] : char(rng.bounded(256)));
+            receiver.start(buffer, chunk);
+            QVERIFY(buffer.size() <= 4096 + chunk.size());
+            int events = 0;
+            for (;;) {
+                const ReceiveEvent &event = receiver.next(buffer, protocol);
+                if (event.kind == ReceiveEvent::Finished)
+                    break;
+                QVERIFY2(++events < 5000, qPrintable(QStringLiteral("seed %1").arg(seed)));
+                if (event.kind == ReceiveEvent::Frame) {
+                    ++frames;
+                    const QByteArray &f = event.frame;
+                    QVERIFY(f.size() >= 6);
+                    QCOMPARE(f.left(2), hex("5156"));
+                    QCOMPARE(int(quint8(f.at(3))), f.size());
+                    quint8 sum = 0;
+                    for (int i = 0; i + 1 < f.size(); ++i)
+                        sum = quint8(sum + quint8(f.at(i)));
+                    QCOMPARE(sum, quint8(f.back()));
+                }
+                if (event.kind == ReceiveEvent::Height)
+                    QVERIFY(event.height >= 0.0 && event.height <= 16777.215);
+            }
+            QVERIFY(buffer.size() <= 4096 + chunk.size());
+        }
+    }
+    // The streams reach the frame path, not only the resynchronisation.
+    QVERIFY(frames > 0);
+    QLoggingCategory::setFilterRules(QStringLiteral("velmoro.stream.debug=false"));
 }
 
 QTEST_GUILESS_MAIN(TestQvStreamReceiver)
