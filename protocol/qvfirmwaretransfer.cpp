@@ -1,11 +1,11 @@
 #include "qvfirmwaretransfer.h"
 
+#include "firmwarefile.h"
+#include "littleendian.h"
 #include "qvframe.h"
 #include "qvframebuilder.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -19,27 +19,6 @@ constexpr int TicksPerAnnounceCycle = 4;
 constexpr int AnnounceInfoTick = 2;
 constexpr int AnnounceReadyTick = 3;
 
-quint32 le32At(const QByteArray &frame, int offset)
-{
-    quint32 value = 0;
-    for (int k = 3; k >= 0; --k)
-        value = value << 8 | quint8(frame.at(offset + k));
-    return value;
-}
-
-// Only a regular file is opened: opening a FIFO would wait for a writer and
-// freeze the caller.
-bool openFirmware(QFile &file)
-{
-    return QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly);
-}
-
-// Blocks sent so far as a percentage, computed in single precision and truncated.
-int progressPercent(quint32 position, quint32 count)
-{
-    return int(float(position) / float(count) * 100.0f);
-}
-
 } // namespace
 
 QvFirmwareTransfer::Step QvFirmwareTransfer::start(const QString &file)
@@ -51,7 +30,7 @@ QvFirmwareTransfer::Step QvFirmwareTransfer::start(const QString &file)
     qDebug() << "选择的文件:" << fileName;
 
     QFile firmware(fileName);
-    if (!openFirmware(firmware)) {
+    if (!openFirmwareFile(firmware)) {
         qDebug() << "Update File Open" << false;
         return end(Outcome::FileUnreadable, QvFrameBuilder::leaveUpdateFrame());
     }
@@ -74,7 +53,7 @@ QvFirmwareTransfer::Step QvFirmwareTransfer::handleReply(const QByteArray &frame
 {
     if (frame.size() < MinReplySize)
         return {};
-    const quint32 value = le32At(frame, ValueOffset);
+    const quint32 value = LittleEndian::read32(frame, ValueOffset);
     switch (quint8(frame.at(QvFrame::CommandOffset))) {
     case QvCommand::UpdateReady:
         qDebug() << "Radar OTA Ready Decode.";
@@ -120,7 +99,7 @@ QvFirmwareTransfer::Step QvFirmwareTransfer::handleBlockRequest(quint32 requeste
     Step step = sendBlock();
     if (step.outcome == Outcome::None) {
         qDebug() << "Update Pos" << position;
-        step.progress = progressPercent(position, count);
+        step.progress = blockProgressPercent(position, count);
     }
     return step;
 }
@@ -177,12 +156,10 @@ QvFirmwareTransfer::Step QvFirmwareTransfer::announce()
 QvFirmwareTransfer::Step QvFirmwareTransfer::sendBlock()
 {
     const int size = position + 1 == count ? lastSize : BlockSize;
-    QByteArray payload(2 + BlockSize, '\0');
-    payload[0] = char(position & 0xFF);
-    payload[1] = char((position >> 8) & 0xFF);
+    QByteArray payload = LittleEndian::bytes16(quint16(position)) + QByteArray(BlockSize, '\0');
 
     QFile firmware(fileName);
-    const bool opened = openFirmware(firmware);
+    const bool opened = openFirmwareFile(firmware);
     qDebug() << "Update File Open" << opened;
     if (!opened || !firmware.seek(qint64(position) * BlockSize)
         || firmware.read(payload.data() + 2, size) != size)

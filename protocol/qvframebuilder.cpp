@@ -1,6 +1,7 @@
 #include "qvframebuilder.h"
 
 #include "checksums.h"
+#include "littleendian.h"
 #include "qvframe.h"
 
 namespace {
@@ -22,14 +23,6 @@ QByteArray frame(quint8 command, quint8 access, const QByteArray &payload)
     return bytes;
 }
 
-QByteArray le32Bytes(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    for (int k = 0; k < 4; ++k)
-        bytes[k] = char((value >> (8 * k)) & 0xFF);
-    return bytes;
-}
-
 } // namespace
 
 QByteArray QvFrameBuilder::readFrame(quint8 command)
@@ -46,12 +39,13 @@ QByteArray QvFrameBuilder::writeFrame(quint8 command, const QByteArray &payload)
 
 QByteArray QvFrameBuilder::enterUpdateFrame()
 {
-    return writeFrame(QvCommand::EnterUpdate, le32Bytes(kUpdateGuard[0]) + le32Bytes(kUpdateGuard[1]));
+    const QByteArray guard = LittleEndian::bytes32(kUpdateGuard[0]) + LittleEndian::bytes32(kUpdateGuard[1]);
+    return writeFrame(QvCommand::EnterUpdate, guard);
 }
 
 QByteArray QvFrameBuilder::updateReadyFrame(quint32 blockCount)
 {
-    return writeFrame(QvCommand::UpdateReady, le32Bytes(blockCount));
+    return writeFrame(QvCommand::UpdateReady, LittleEndian::bytes32(blockCount));
 }
 
 QByteArray QvFrameBuilder::updateFinishFrame()

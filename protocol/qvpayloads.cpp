@@ -1,5 +1,6 @@
 #include "qvpayloads.h"
 
+#include "littleendian.h"
 #include "qvframe.h"
 
 #include <limits>
@@ -97,7 +98,7 @@ std::optional<DetectionWriteResult> DetectionWriteResult::fromReply(const QByteA
     if (frame.size() != Length)
         return std::nullopt;
     DetectionWriteResult result;
-    result.status = quint16(u8(frame, 4) | u8(frame, 5) << 8);
+    result.status = LittleEndian::read16(frame, 4);
     return result;
 }
 
