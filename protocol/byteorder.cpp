@@ -22,3 +22,8 @@ QByteArray le16Bytes(quint16 value)
     bytes.append(char(value >> 8));
     return bytes;
 }
+
+QByteArray le32Bytes(quint32 value)
+{
+    return le16Bytes(quint16(value & 0xFFFF)) + le16Bytes(quint16(value >> 16));
+}

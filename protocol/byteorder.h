@@ -10,5 +10,6 @@ quint16 le16(const quint8 *bytes);
 quint16 le16(const QByteArray &bytes, int offset);
 quint32 le32(const QByteArray &bytes, int offset);
 QByteArray le16Bytes(quint16 value);
+QByteArray le32Bytes(quint32 value);
 
 #endif // BYTEORDER_H

@@ -6,6 +6,7 @@
 
 #include "byteorder.h"
 #include "checksums.h"
+#include "firmwarefile.h"
 
 namespace {
 
@@ -26,19 +27,6 @@ constexpr int RecordIndexOffset = 1;
 constexpr int RecordSizeOffset = 3;
 constexpr int RecordDataOffset = 4;
 constexpr int RecordChecksumOffset = RecordDataOffset + FirmwareBlockTransfer::BlockSize;
-
-// Only a regular file is opened: opening a FIFO the user picked from "所有文件 (*)"
-// would wait for a writer and freeze the form.
-bool openFirmware(QFile &file)
-{
-    return QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly);
-}
-
-// Blocks sent so far as a percentage, computed in single precision and truncated.
-int progressPercent(qint32 position, quint32 count)
-{
-    return int(float(position) / float(count) * 100.0f);
-}
 
 } // namespace
 
@@ -64,7 +52,7 @@ FirmwareBlockTransfer::Step FirmwareBlockTransfer::start(const QString &file)
 
     Step step;
     QFile firmware(fileName);
-    if (!openFirmware(firmware)) {
+    if (!openFirmwareFile(firmware)) {
         qDebug() << "Update File Open" << false;
         step.outcome = Outcome::FileUnreadable;
         return step;
@@ -119,7 +107,7 @@ FirmwareBlockTransfer::Step FirmwareBlockTransfer::handleReply(const QByteArray 
             return step;
         }
         step.payload = recordPayload();
-        step.progress = progressPercent(position, count);
+        step.progress = blockProgressPercent(quint32(position), count);
     } else if (status == StatusFinished) {
         qDebug() << "Update End.";
         reset();
@@ -161,7 +149,7 @@ bool FirmwareBlockTransfer::fillRecord()
     const int valid = quint32(position) == count ? lastSize : BlockSize;
 
     QFile firmware(fileName);
-    const bool opened = openFirmware(firmware);
+    const bool opened = openFirmwareFile(firmware);
     qDebug() << "Update File Open" << opened;
     if (!opened)
         return false;

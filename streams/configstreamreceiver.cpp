@@ -22,18 +22,11 @@ HeightProtocol heightProtocolForComText(const QString &text)
     return HeightProtocol::None;
 }
 
-QString ReceiveEvent::reportArgument() const
-{
-    if (kind == HeightChecksumError)
-        return record.tag;
-    return QString::number(command, 16);
-}
-
 void ConfigStreamReceiver::start(QByteArray &buffer, const QByteArray &bytes)
 {
     // A call the caller left before Finished still owes the buffer its waiting frame.
-    forgetWaitingIfReplaced(buffer);
-    putBackWaiting(buffer);
+    waiting.forgetIfReplaced(buffer);
+    waiting.putBack(buffer);
 
     if (buffer.size() >= ConfigFrame::BufferLimit) {
         qCDebug(lcConfigFrames) << "dataBuffer Overflow.";
@@ -51,9 +44,9 @@ void ConfigStreamReceiver::start(QByteArray &buffer, const QByteArray &bytes)
 
 const ReceiveEvent &ConfigStreamReceiver::next(QByteArray &buffer, HeightProtocol protocol)
 {
-    forgetWaitingIfReplaced(buffer);
+    waiting.forgetIfReplaced(buffer);
     const ReceiveEvent &found = step(buffer, protocol);
-    leftData = buffer.constData();
+    waiting.handedBack(buffer);
     return found;
 }
 
@@ -70,7 +63,7 @@ const ReceiveEvent &ConfigStreamReceiver::step(QByteArray &buffer, HeightProtoco
         phase = protocol == HeightProtocol::Klv ? Phase::KlvHeights : Phase::Frames;
         return step(buffer, protocol);
     case Phase::KlvHeights:
-        if (protocol == HeightProtocol::Klv && decodeHeight(buffer, protocol))
+        if (protocol == HeightProtocol::Klv && event.takeHeight(buffer, protocol))
             return event;
         phase = Phase::Frames;
         return nextFrame(buffer);
@@ -82,7 +75,7 @@ const ReceiveEvent &ConfigStreamReceiver::step(QByteArray &buffer, HeightProtoco
         return event;
     case Phase::Heights:
         // KLV frames were taken before the frame loop.
-        if (protocol != HeightProtocol::Klv && decodeHeight(buffer, protocol))
+        if (protocol != HeightProtocol::Klv && event.takeHeight(buffer, protocol))
             return event;
         return finish(buffer);
     }
@@ -94,7 +87,7 @@ const ReceiveEvent &ConfigStreamReceiver::nextFrame(QByteArray &buffer)
     const int i = indexOfBytes(buffer, ConfigFrame::Header, sizeof ConfigFrame::Header);
     if (i < 0 || buffer.size() - i < ConfigFrame::MinLength) {
         if (i >= 0)
-            holdWaitingFrame(buffer, i);
+            waiting.hold(buffer, i);
         phase = Phase::Heights;
         event.kind = ReceiveEvent::FrameLoopDone;
         return event;
@@ -118,7 +111,7 @@ const ReceiveEvent &ConfigStreamReceiver::nextFrame(QByteArray &buffer)
     }
     event.length = length;
     if (buffer.size() - i < length) {
-        holdWaitingFrame(buffer, i);
+        waiting.hold(buffer, i);
         event.kind = ReceiveEvent::IncompleteFrame;
         phase = Phase::FramesDone;
         return event;
@@ -142,65 +135,9 @@ const ReceiveEvent &ConfigStreamReceiver::nextFrame(QByteArray &buffer)
     return event;
 }
 
-void ConfigStreamReceiver::holdWaitingFrame(QByteArray &buffer, int header)
-{
-    const int size = buffer.size() - header;
-    waiting.resize(size);
-    std::memcpy(waiting.data(), buffer.constData() + header, size_t(size));
-    buffer.truncate(header);
-    holding = true;
-}
-
-void ConfigStreamReceiver::forgetWaitingIfReplaced(const QByteArray &buffer)
-{
-    // A caller that clears or replaces the buffer means to drop what it held;
-    // removing bytes in place (the 77G update step) keeps the storage.
-    if (holding && buffer.constData() != leftData)
-        holding = false;
-}
-
-void ConfigStreamReceiver::putBackWaiting(QByteArray &buffer)
-{
-    if (holding)
-        buffer.append(waiting);
-    holding = false;
-}
-
-bool ConfigStreamReceiver::decodeHeight(QByteArray &buffer, HeightProtocol protocol)
-{
-    for (;;) {
-        const int before = buffer.size();
-        int result = HeightNoFrame;
-        switch (protocol) {
-        case HeightProtocol::None:
-            return false;
-        case HeightProtocol::Klv:
-            result = decodeKlvHeight(buffer, &event.height, &event.validity, &event.record);
-            break;
-        case HeightProtocol::Nra24:
-            result = decodeNra24Height(buffer, &event.height, &event.record);
-            break;
-        case HeightProtocol::Tf03:
-            result = decodeTf03Height(buffer, &event.height, &event.record);
-            break;
-        case HeightProtocol::Height48:
-            result = decode48Height(buffer, &event.height);
-            break;
-        }
-        if (result == HeightDecoded || result == HeightChecksumError) {
-            event.kind = result == HeightDecoded ? ReceiveEvent::Height : ReceiveEvent::HeightChecksumError;
-            event.protocol = protocol;
-            return true;
-        }
-        // A broken NRA24 frame was dropped: frames behind it may be complete.
-        if (buffer.size() == before)
-            return false;
-    }
-}
-
 const ReceiveEvent &ConfigStreamReceiver::finish(QByteArray &buffer)
 {
-    putBackWaiting(buffer);
+    waiting.putBack(buffer);
     phase = Phase::Idle;
     event.kind = ReceiveEvent::Finished;
     return event;

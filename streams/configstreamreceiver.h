@@ -1,7 +1,8 @@
 #ifndef CONFIGSTREAMRECEIVER_H
 #define CONFIGSTREAMRECEIVER_H
 
-#include "heightdecoders.h"
+#include "receiveevent.h"
+#include "waitingframe.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>
@@ -11,41 +12,8 @@
 // "invalid length:", "invalid data:", "len:").
 Q_DECLARE_LOGGING_CATEGORY(lcConfigFrames)
 
-// Height output protocol a 24G or 77G radar streams between its configuration
-// replies, as chosen by the form's COM protocol combo box.
-enum class HeightProtocol { None, Klv, Nra24, Tf03, Height48 };
-
 // "KLV_F"/"KLV_T" -> Klv, "NRA24", "TF03", "48"; every other text -> None.
 HeightProtocol heightProtocolForComText(const QString &text);
-
-// One thing the receiver found in a stream; see ConfigStreamReceiver.
-struct ReceiveEvent
-{
-    enum Kind {
-        Finished,            // nothing more in this call
-        Overflow,            // the buffer was full: cleared, chunk dropped; call over
-        Frame,               // a frame with a good checksum: dispatch command/frame
-        FrameChecksumError,  // frame removed; record it, report reportArgument()
-        InvalidLength,       // header with a length below 9 or above 4096; call over
-        IncompleteFrame,     // a frame waits for more bytes; FrameLoopDone follows
-        FrameLoopDone,       // no further frame; the height decoders come next
-        Height,              // height (metres) decoded, validity for KLV
-        HeightChecksumError, // height frame removed; record it, emit height 0, report
-    };
-
-    Kind kind = Finished;
-    quint8 command = 0;    // Frame, FrameChecksumError, InvalidLength, IncompleteFrame
-    int length = 0;        // the same: the frame length used
-    QByteArray frame;      // Frame: the whole frame, header to checksum
-    ChecksumRecord record; // FrameChecksumError, HeightChecksumError
-    HeightProtocol protocol = HeightProtocol::None; // Height, HeightChecksumError
-    double height = 0.0;   // Height
-    quint8 validity = 0;   // Height with protocol Klv
-
-    // The %1 of "校验和错误(%1)!": the command in lower-case hexadecimal for a
-    // configuration frame, "KLV", "NRA24" or "TF03" for a height frame.
-    QString reportArgument() const;
-};
 
 // Receive side of the configuration byte stream of the 24G and 77G radars, with the
 // height output that shares the stream. The form keeps the buffers (the link
@@ -91,20 +59,11 @@ private:
 
     const ReceiveEvent &step(QByteArray &buffer, HeightProtocol protocol);
     const ReceiveEvent &nextFrame(QByteArray &buffer);
-    bool decodeHeight(QByteArray &buffer, HeightProtocol protocol);
-    void holdWaitingFrame(QByteArray &buffer, int header);
-    void forgetWaitingIfReplaced(const QByteArray &buffer);
-    void putBackWaiting(QByteArray &buffer);
     const ReceiveEvent &finish(QByteArray &buffer);
 
     Phase phase = Phase::Idle;
     ReceiveEvent event;
-    // A waiting frame's bytes, taken off the end of the buffer until Finished, and
-    // the storage the buffer had when the caller got it back, to see whether the
-    // caller cleared or replaced it before they go back.
-    QByteArray waiting;
-    bool holding = false;
-    const char *leftData = nullptr;
+    WaitingFrame waiting;
 };
 
 #endif // CONFIGSTREAMRECEIVER_H

@@ -107,6 +107,20 @@ QByteArray RadarStreamGenerator::heightFrame(HeightProtocol protocol, double *he
                 return frame;
             break;
         }
+        case HeightProtocol::Ver2: {
+            const quint16 code = quint16(rng.bounded(65536));
+            frame = QByteArray::fromHex("aa55");
+            frame.append(char(code));
+            frame.append(char(code >> 8));
+            frame.append(QByteArray(16, '\0'));
+            const quint16 crc = crc16Ccitt14(reinterpret_cast<const quint8 *>(frame.constData()), 20);
+            frame.append(char(crc & 0xFF));
+            frame.append(char(crc >> 8));
+            *height = double(float(code) / 10.0f);
+            if (allContent(frame, 2))
+                return frame;
+            break;
+        }
         case HeightProtocol::None:
             return configFrame();
         }

@@ -1,4 +1,5 @@
 #include "heightdecoders.h"
+#include "ver2heightdecoder.h"
 #include "logcapture.h"
 
 #include <QtTest>
@@ -11,7 +12,7 @@ class TestHeightDecoders : public QObject
     Q_OBJECT
 
 private:
-    enum Decoder { Klv, Fortyeight, Nra24, Tf03 };
+    enum Decoder { Klv, Fortyeight, Nra24, Tf03, Ver2 };
     void addColumns();
     void run(Decoder decoder);
 
@@ -24,6 +25,8 @@ private slots:
     void nra24() { run(Nra24); }
     void tf03_data();
     void tf03() { run(Tf03); }
+    void ver2_data();
+    void ver2() { run(Ver2); }
     void cutOffFrameCompletesWithNextBytes_data();
     void cutOffFrameCompletesWithNextBytes();
 };
@@ -79,6 +82,9 @@ void TestHeightDecoders::run(Decoder decoder)
         break;
     case Tf03:
         actual = decodeTf03Height(buffer, &decoded, &record);
+        break;
+    case Ver2:
+        actual = decodeVer2Height(buffer, &decoded, &record);
         break;
     }
 
@@ -226,6 +232,47 @@ void TestHeightDecoders::tf03_data()
                            << QStringList();
 }
 
+void TestHeightDecoders::ver2_data()
+{
+    addColumns();
+    // Heights in 0.1 m (LE), 16 unread bytes, CRC-16/XMODEM of bytes 0..19 kept to
+    // 14 bits (LE).
+    const QByteArray frame123 = hex("aa55 7b00 0102030405060708090a0b0c0d0e0f10 ec25");
+    const QByteArray badCrc = hex("aa55 7b00 0102030405060708090a0b0c0d0e0f10 25ec");
+
+    QTest::newRow("12.3 m") << frame123 << 0 << double(12.3f) << 0 << Hex() << QString() << 0u << 0u << Hex()
+                            << QStringList();
+    QTest::newRow("unread bytes zero") << hex("aa55 7b00 00000000000000000000000000000000 0900") << 0
+                                       << double(12.3f) << 0 << Hex() << QString() << 0u << 0u << Hex()
+                                       << QStringList();
+    QTest::newRow("zero") << hex("aa55 0000 0102030405060708090a0b0c0d0e0f10 4e28") << 0 << 0.0 << 0 << Hex()
+                          << QString() << 0u << 0u << Hex() << QStringList();
+    QTest::newRow("largest code ffff") << hex("aa55 ffff 0102030405060708090a0b0c0d0e0f10 e52d") << 0
+                                       << double(6553.5f) << 0 << Hex() << QString() << 0u << 0u << Hex()
+                                       << QStringList();
+    QTest::newRow("bytes before kept, bytes after follow")
+        << hex("5956 aa") + frame123 + hex("aa55") << 0 << double(12.3f) << 0 << hex("5956aa aa55") << QString()
+        << 0u << 0u << Hex() << QStringList();
+    // "checksum:" holds the received value, "checksumActual:" the computed one.
+    QTest::newRow("crc bytes swapped: no height, record")
+        << hex("01") + badCrc + hex("02") << 2 << -1.0 << 0 << hex("0102") << QStringLiteral("VER2") << 0xEC25u
+        << 0x25ECu << badCrc << QStringList();
+    QTest::newRow("check value 0x4000 or more never matches")
+        << hex("aa55 7b00 0102030405060708090a0b0c0d0e0f10 ec65") << 2 << -1.0 << 0 << Hex()
+        << QStringLiteral("VER2") << 0x65ECu << 0x25ECu << hex("aa557b000102030405060708090a0b0c0d0e0f10ec65")
+        << QStringList();
+    QTest::newRow("cut off one byte short, 22 bytes held")
+        << hex("00") + frame123.left(21) << 1 << -1.0 << 0 << hex("00") + frame123.left(21) << QString() << 0u
+        << 0u << Hex() << QStringList{QStringLiteral("Receive Data Not Complete.")};
+    QTest::newRow("fewer than 22 bytes held") << frame123.left(21) << 1 << -1.0 << 0 << frame123.left(21)
+                                              << QString() << 0u << 0u << Hex() << QStringList();
+    QTest::newRow("aa aa is no VER2 start") << hex("aaaa 7b00 0102030405060708090a0b0c0d0e0f10 ec25") << 1
+                                            << -1.0 << 0 << hex("aaaa7b000102030405060708090a0b0c0d0e0f10ec25")
+                                            << QString() << 0u << 0u << Hex() << QStringList();
+    QTest::newRow("empty") << Hex() << 1 << -1.0 << 0 << Hex() << QString() << 0u << 0u << Hex()
+                           << QStringList();
+}
+
 void TestHeightDecoders::cutOffFrameCompletesWithNextBytes_data()
 {
     QTest::addColumn<int>("decoder");
@@ -236,6 +283,7 @@ void TestHeightDecoders::cutOffFrameCompletesWithNextBytes_data()
     QTest::newRow("48") << int(Fortyeight) << hex("481002") << double(6.8f);
     QTest::newRow("nra24") << int(Nra24) << hex("aaaa 0c07 0000 01f4 000000 f5 5555") << 5.0;
     QTest::newRow("tf03") << int(Tf03) << hex("5959 2c01 00000000 df") << 3.0;
+    QTest::newRow("ver2") << int(Ver2) << hex("aa55 7b00 0102030405060708090a0b0c0d0e0f10 ec25") << double(12.3f);
 }
 
 // Every split point of a frame: the first part yields nothing and is kept whole,
@@ -256,6 +304,8 @@ void TestHeightDecoders::cutOffFrameCompletesWithNextBytes()
             return decode48Height(buffer, value);
         case Nra24:
             return decodeNra24Height(buffer, value, &record);
+        case Ver2:
+            return decodeVer2Height(buffer, value, &record);
         default:
             return decodeTf03Height(buffer, value, &record);
         }

@@ -50,6 +50,8 @@ double maxHeight(HeightProtocol protocol)
         return 16777.215;
     case HeightProtocol::Height48:
         return 409.58; // 409.575 in single precision is a little more
+    case HeightProtocol::Ver2:
+        return 6553.5;
     default:
         return 655.35;
     }
@@ -276,7 +278,8 @@ void TestReceiveFuzz::everyIntactFrameDecoded_data()
                      {"klv", HeightProtocol::Klv},
                      {"nra24", HeightProtocol::Nra24},
                      {"tf03", HeightProtocol::Tf03},
-                     {"48", HeightProtocol::Height48}};
+                     {"48", HeightProtocol::Height48},
+                     {"ver2", HeightProtocol::Ver2}};
     for (const auto &p : protocols) {
         QTest::addRow("%s clean, chunks up to 64", p.name) << p.protocol << 0.0 << 64;
         QTest::addRow("%s 1%% garbage, chunks up to 64", p.name) << p.protocol << 0.01 << 64;
