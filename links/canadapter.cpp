@@ -37,6 +37,12 @@ constexpr TimingEntry kTimings[] = {
     { 1000, { 0x00, 0x14 } },
 };
 
+// Connected or on the way there; a device closing or closed cannot be disconnected.
+bool isOnBus(const QCanBusDevice *device)
+{
+    return device->state() == QCanBusDevice::ConnectingState || device->state() == QCanBusDevice::ConnectedState;
+}
+
 std::optional<quint32> kbpsForTiming(quint8 timing0, quint8 timing1)
 {
     for (const TimingEntry &entry : kTimings) {
@@ -182,7 +188,8 @@ void CanAdapter::releaseDevices()
         Channel &entry = channels[channel];
         if (entry.device) {
             entry.device->disconnect(this);
-            entry.device->disconnectDevice();
+            if (isOnBus(entry.device))
+                entry.device->disconnectDevice();
             entry.device->deleteLater();
             entry.device = nullptr;
         }
@@ -208,7 +215,7 @@ quint32 CanAdapter::initChannel(quint32 deviceType, quint32 deviceIndex, quint32
         return 0;
     Channel &entry = channels[channel];
     // The bit rate can only change while the channel is off the bus.
-    if (entry.device && entry.device->state() != QCanBusDevice::UnconnectedState)
+    if (entry.device && isOnBus(entry.device))
         return 0;
     if (entry.device)
         entry.device->setConfigurationParameter(QCanBusDevice::BitRateKey, quint64(*kbps) * 1000);
@@ -231,7 +238,7 @@ quint32 CanAdapter::startChannel(quint32 deviceType, quint32 deviceIndex, quint3
     if (!isUsableChannel(deviceType, deviceIndex, channel))
         return 0;
     QCanBusDevice *device = channels[channel].device;
-    if (!device || device->state() != QCanBusDevice::UnconnectedState)
+    if (!device || isOnBus(device))
         return 1;
     return device->connectDevice() ? 1 : 0;
 }
@@ -240,7 +247,8 @@ quint32 CanAdapter::resetChannel(quint32 deviceType, quint32 deviceIndex, quint3
 {
     if (!isUsableChannel(deviceType, deviceIndex, channel))
         return 0;
-    if (QCanBusDevice *device = channels[channel].device)
+    QCanBusDevice *device = channels[channel].device;
+    if (device && isOnBus(device))
         device->disconnectDevice();
     clearQueue(channel);
     return 1;
@@ -252,7 +260,7 @@ quint32 CanAdapter::transmit(quint32 deviceType, quint32 deviceIndex, quint32 ch
     if (!records || !isUsableChannel(deviceType, deviceIndex, channel))
         return 0;
     QCanBusDevice *device = channels[channel].device;
-    if (!device)
+    if (!device || device->state() != QCanBusDevice::ConnectedState)
         return 0;
     quint32 sent = 0;
     for (; sent < count; ++sent) {
