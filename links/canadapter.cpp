@@ -193,6 +193,7 @@ void CanAdapter::releaseDevices()
             entry.device->deleteLater();
             entry.device = nullptr;
         }
+        entry.initialised = false;
         clearQueue(channel);
     }
 }
@@ -219,6 +220,7 @@ quint32 CanAdapter::initChannel(quint32 deviceType, quint32 deviceIndex, quint32
         return 0;
     if (entry.device)
         entry.device->setConfigurationParameter(QCanBusDevice::BitRateKey, quint64(*kbps) * 1000);
+    entry.initialised = true;
     return 1;
 }
 
@@ -236,6 +238,8 @@ quint32 CanAdapter::readBoardInfo(quint32 deviceType, quint32 deviceIndex, VCI_B
 quint32 CanAdapter::startChannel(quint32 deviceType, quint32 deviceIndex, quint32 channel)
 {
     if (!isUsableChannel(deviceType, deviceIndex, channel))
+        return 0;
+    if (!channels[channel].initialised)
         return 0;
     QCanBusDevice *device = channels[channel].device;
     if (!device || isOnBus(device))

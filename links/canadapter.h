@@ -22,7 +22,8 @@ class QCanBusDevice;
 // Wiring: device index N, channel 0 is the interface "canN" of the "socketcan"
 // plug-in; channel 1 has no bus behind it. The settings (organisation "KLV",
 // application "Velmoro") choose another plug-in and other interface names,
-// where "%1" stands for the device index; they are read on every open. A
+// where "%1" stands for the device index; they are read on every open, and
+// the open fails unless the plug-in lists every interface named. A
 // channel without a bus initialises, starts and resets like a channel with
 // no cable plugged in: it never receives and cannot send.
 //
@@ -67,6 +68,7 @@ public:
     // knows only the normal mode, so it refuses other masks and modes.
     quint32 initChannel(quint32 deviceType, quint32 deviceIndex, quint32 channel, const VCI_INIT_RECORD *record);
     quint32 readBoardInfo(quint32 deviceType, quint32 deviceIndex, VCI_BOARD_INFO *info);
+    // Puts an initialised channel on the bus; a channel without a bit rate cannot start.
     quint32 startChannel(quint32 deviceType, quint32 deviceIndex, quint32 channel);
     // Takes the channel off the bus and empties its queue; start it again to go on.
     quint32 resetChannel(quint32 deviceType, quint32 deviceIndex, quint32 channel);
@@ -82,6 +84,7 @@ private:
     struct Channel
     {
         QCanBusDevice *device = nullptr; // null: no bus behind the channel
+        bool initialised = false;        // has a bit rate; kept until the adapter closes
         std::deque<VCI_CAN_OBJ> received; // guarded by lock
         bool overflowing = false;         // guarded by lock
     };

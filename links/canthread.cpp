@@ -20,7 +20,6 @@ CANThread::CANThread(QObject *parent)
     : QThread(parent)
 {
     qRegisterMetaType<QVector<VCI_CAN_OBJ>>();
-    qRegisterMetaType<VCI_BOARD_INFO>();
 }
 
 CANThread::~CANThread()

@@ -2,9 +2,8 @@
 // its timing table, and its calls over Qt's virtual CAN bus with a second
 // device on the same bus.
 #include "canadapter.h"
+#include "virtualcanpeer.h"
 
-#include <QCanBus>
-#include <QCanBusDevice>
 #include <QSettings>
 #include <QtTest>
 
@@ -44,15 +43,6 @@ void wire(const QString &plugin, const QString &channel0, const QString &channel
     settings.setValue(CanAdapter::Channel1Key, channel1);
 }
 
-std::unique_ptr<QCanBusDevice> connectedPeer(const QString &interfaceName)
-{
-    std::unique_ptr<QCanBusDevice> peer(QCanBus::instance()->createDevice(QStringLiteral("virtualcan"), interfaceName));
-    if (!peer || !peer->connectDevice())
-        return nullptr;
-    if (!QTest::qWaitFor([&] { return peer->state() == QCanBusDevice::ConnectedState; }))
-        return nullptr;
-    return peer;
-}
 }
 
 class TestCanAdapter : public QObject
@@ -208,8 +198,8 @@ void TestCanAdapter::openFindsTheWiredInterfaces()
 void TestCanAdapter::recordsBothWaysOnBothChannels()
 {
     wire(QStringLiteral("virtualcan"), QStringLiteral("can%1"), QStringLiteral("can1"));
-    const auto peer0 = connectedPeer(QStringLiteral("can0"));
-    const auto peer1 = connectedPeer(QStringLiteral("can1"));
+    const auto peer0 = VirtualCanPeer::connect(QStringLiteral("can0"));
+    const auto peer1 = VirtualCanPeer::connect(QStringLiteral("can1"));
     QVERIFY(peer0 && peer1);
 
     CanAdapter adapter;
@@ -218,6 +208,7 @@ void TestCanAdapter::recordsBothWaysOnBothChannels()
     VCI_INIT_RECORD filtering = init;
     filtering.accMask = 0;
     QCOMPARE(adapter.initChannel(kType, 0, 0, &filtering), 0u);
+    QCOMPARE(adapter.startChannel(kType, 0, 0), 0u);
     for (quint32 channel : { 0u, 1u }) {
         QCOMPARE(adapter.prepareChannel(kType, 0, channel), 1u);
         QCOMPARE(adapter.initChannel(kType, 0, channel, &init), 1u);
@@ -228,46 +219,48 @@ void TestCanAdapter::recordsBothWaysOnBothChannels()
     QCOMPARE(adapter.startChannel(kType, 0, 0), 1u);
     QCOMPARE(adapter.startChannel(kType, 0, 1), 1u);
 
-    // Records out: the flags decide the frame's format and type. The first
-    // send succeeds once the channel is on the bus.
-    const VCI_CAN_OBJ standard = record(0x329, QByteArray::fromHex("0102"));
-    QVERIFY(QTest::qWaitFor([&] { return adapter.transmit(kType, 0, 0, &standard, 1) == 1; }));
-    const VCI_CAN_OBJ out[] = { record(0x12345, QByteArray::fromHex("aa"), false, true),
-                                record(0x330, QByteArray(3, '\0'), true) };
-    QCOMPARE(adapter.transmit(kType, 0, 0, out, 2), 2u);
-    VCI_CAN_OBJ tooLong = record(0x331, QByteArray(8, '\1'));
-    tooLong.dataLen = 9;
-    QCOMPARE(adapter.transmit(kType, 0, 0, &tooLong, 1), 0u);
-    QTRY_COMPARE(peer0->framesAvailable(), 3);
-    QCanBusFrame frame = peer0->readFrame();
-    QCOMPARE(frame.frameId(), 0x329u);
+    // Records out: the flags decide the frame's format and type. Once a
+    // channel's first frame is through, the bus passes frames both ways.
+    const VCI_CAN_OBJ standard = record(0x6A1, QByteArray::fromHex("0102"));
+    const VCI_CAN_OBJ onChannel1 = record(0x6A4, QByteArray());
+    const QCanBusFrame frame = VirtualCanPeer::firstThrough(*peer0, 0x6A1, [&] {
+        adapter.transmit(kType, 0, 0, &standard, 1);
+    });
     QVERIFY(!frame.hasExtendedFrameFormat());
     QCOMPARE(frame.payload(), QByteArray::fromHex("0102"));
-    frame = peer0->readFrame();
-    QCOMPARE(frame.frameId(), 0x12345u);
-    QVERIFY(frame.hasExtendedFrameFormat());
-    QCOMPARE(frame.payload(), QByteArray::fromHex("aa"));
-    frame = peer0->readFrame();
-    QCOMPARE(frame.frameType(), QCanBusFrame::RemoteRequestFrame);
-    QCOMPARE(frame.frameId(), 0x330u);
-    QCOMPARE(peer1->framesAvailable(), 0);
+    QVERIFY(VirtualCanPeer::firstThrough(*peer1, 0x6A4, [&] { adapter.transmit(kType, 0, 1, &onChannel1, 1); })
+                .isValid());
+    const VCI_CAN_OBJ out[] = { record(0x12345, QByteArray::fromHex("aa"), false, true),
+                                record(0x6A2, QByteArray(3, '\0'), true) };
+    QCOMPARE(adapter.transmit(kType, 0, 0, out, 2), 2u);
+    VCI_CAN_OBJ tooLong = record(0x6A3, QByteArray(8, '\1'));
+    tooLong.dataLen = 9;
+    QCOMPARE(adapter.transmit(kType, 0, 0, &tooLong, 1), 0u);
+    const QCanBusFrame extended = VirtualCanPeer::frameWithId(*peer0, 0x12345);
+    QVERIFY(extended.hasExtendedFrameFormat());
+    QCOMPARE(extended.payload(), QByteArray::fromHex("aa"));
+    QCOMPARE(VirtualCanPeer::frameWithId(*peer0, 0x6A2).frameType(), QCanBusFrame::RemoteRequestFrame);
 
     // Records in: each channel keeps its own, and a receive takes at most its capacity.
-    QVERIFY(peer0->writeFrame(QCanBusFrame(0x701, QByteArray::fromHex("0a0b"))));
+    QVERIFY(peer0->writeFrame(QCanBusFrame(0x6B1, QByteArray::fromHex("0a0b"))));
     QVERIFY(peer0->writeFrame(QCanBusFrame(0x1ABCDEF, QByteArray::fromHex("0c"))));
     QCanBusFrame remote(QCanBusFrame::RemoteRequestFrame);
-    remote.setFrameId(0x702);
+    remote.setFrameId(0x6B2);
     remote.setPayload(QByteArray(2, '\0'));
     QVERIFY(peer0->writeFrame(remote));
-    QVERIFY(peer1->writeFrame(QCanBusFrame(0x123, QByteArray::fromHex("ff"))));
+    QVERIFY(peer1->writeFrame(QCanBusFrame(0x6B3, QByteArray::fromHex("ff"))));
     QVector<VCI_CAN_OBJ> channel0;
     QVector<VCI_CAN_OBJ> channel1;
     VCI_CAN_OBJ buffer[2];
     bool aboveCapacity = false;
+    const QList<quint32> ours = { 0x6B1, 0x1ABCDEF, 0x6B2, 0x6B3 };
     const auto take = [&](quint32 channel, QVector<VCI_CAN_OBJ> &into) {
         const quint32 taken = adapter.receive(kType, 0, channel, buffer, 2, 0);
         aboveCapacity = aboveCapacity || taken > 2;
-        into += QVector<VCI_CAN_OBJ>(buffer, buffer + std::min(taken, 2u));
+        for (quint32 i = 0; i < std::min(taken, 2u); ++i) {
+            if (ours.contains(buffer[i].id))
+                into += buffer[i];
+        }
     };
     QVERIFY(QTest::qWaitFor([&] {
         take(0, channel0);
@@ -276,18 +269,18 @@ void TestCanAdapter::recordsBothWaysOnBothChannels()
     }));
     QVERIFY(!aboveCapacity);
     QCOMPARE(channel0.size(), 3);
-    QCOMPARE(channel0.at(0).id, 0x701u);
+    QCOMPARE(channel0.at(0).id, 0x6B1u);
     QCOMPARE(channel0.at(0).extendedFlag, quint8(0));
     QCOMPARE(channel0.at(0).remoteFlag, quint8(0));
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(channel0.at(0).data), channel0.at(0).dataLen),
              QByteArray::fromHex("0a0b"));
     QCOMPARE(channel0.at(1).id, 0x1ABCDEFu);
     QCOMPARE(channel0.at(1).extendedFlag, quint8(1));
-    QCOMPARE(channel0.at(2).id, 0x702u);
+    QCOMPARE(channel0.at(2).id, 0x6B2u);
     QCOMPARE(channel0.at(2).remoteFlag, quint8(1));
     QCOMPARE(channel0.at(2).dataLen, quint8(2));
     QCOMPARE(channel1.size(), 1);
-    QCOMPARE(channel1.at(0).id, 0x123u);
+    QCOMPARE(channel1.at(0).id, 0x6B3u);
 
     // A reset channel is off the bus and keeps nothing.
     QCOMPARE(adapter.resetChannel(kType, 0, 0), 1u);

@@ -6,8 +6,8 @@
 #include "mainwindow.h"
 #include "ui_candialog.h"
 #include "ui_mainwindow.h"
+#include "virtualcanpeer.h"
 
-#include <QCanBus>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
@@ -54,16 +54,6 @@ QStringList texts(const QSignalSpy &spy)
     return result;
 }
 
-std::unique_ptr<QCanBusDevice> connectedPeer(const QString &interfaceName)
-{
-    std::unique_ptr<QCanBusDevice> peer(QCanBus::instance()->createDevice(QStringLiteral("virtualcan"), interfaceName));
-    if (!peer || !peer->connectDevice())
-        return nullptr;
-    if (!QTest::qWaitFor([&] { return peer->state() == QCanBusDevice::ConnectedState; }))
-        return nullptr;
-    return peer;
-}
-
 void chooseAdapter(CanDialog &page, int deviceIndex = 0, const QString &baud = QStringLiteral("500000"))
 {
     page.ui->comboBoxCanType->setCurrentText(QStringLiteral("chuangxin"));
@@ -71,19 +61,23 @@ void chooseAdapter(CanDialog &page, int deviceIndex = 0, const QString &baud = Q
     page.ui->comboBoxCanBaudRate->setCurrentText(baud);
 }
 
-// Sends one frame through the page once the adapter's channel 0 is on the
-// bus, and returns it as the peer got it. Once the peer has it, the bus also
-// passes the peer's frames to the adapter.
-QCanBusFrame writeWhenOnBus(CanDialog &page, const LogCapture &log, QCanBusDevice &peer, const QCanBusFrame &frame)
+// Sends a frame through the page until the peer has it, and returns it as the
+// peer got it. From then on the bus passes frames both ways.
+QCanBusFrame firstThrough(CanDialog &page, QCanBusDevice &peer, const QCanBusFrame &frame)
 {
-    const int written = log.count(QStringLiteral("CAN Write: true"));
-    const bool sent = QTest::qWaitFor([&] {
-        page.writeFrame(frame);
-        return log.count(QStringLiteral("CAN Write: true")) > written;
-    });
-    if (!sent || !QTest::qWaitFor([&] { return peer.framesAvailable() > 0; }))
-        return QCanBusFrame(QCanBusFrame::InvalidFrame);
-    return peer.readFrame();
+    return VirtualCanPeer::firstThrough(peer, frame.frameId(), [&] { page.writeFrame(frame); });
+}
+
+// The frames the page handed on, without other programs' traffic on the shared bus.
+QStringList receivedOfOurs(const QSignalSpy &spy, const QList<quint32> &ours)
+{
+    QStringList frames;
+    for (const QList<QVariant> &call : spy) {
+        const auto frame = call.at(0).value<QCanBusFrame>();
+        if (ours.contains(frame.frameId()))
+            frames << frameText(frame);
+    }
+    return frames;
 }
 }
 
@@ -100,6 +94,7 @@ private slots:
     void connectAndDisconnect_data();
     void connectAndDisconnect();
     void openFailsAndRefreshBeforeOpen();
+    void failedStartClosesTheAdapter();
     void framesBothWays();
     void retranslationKeepsTheButtonTrue();
     void mainWindowShowsAndClosesTheAdapterLink();
@@ -242,9 +237,33 @@ void TestCanDialog::openFailsAndRefreshBeforeOpen()
     QCOMPARE(page.ui->pushButtonConnect->text(), QStringLiteral("连接"));
 }
 
+void TestCanDialog::failedStartClosesTheAdapter()
+{
+    LogCapture log;
+    CanDialog page;
+    QSignalSpy reports(&page, &CanDialog::reportMessage);
+    chooseAdapter(page);
+    // The adapter has no timing bytes for 300 kbit/s: no channel gets a bit
+    // rate, and none can start.
+    page.ui->comboBoxCanBaudRate->addItem(QStringLiteral("300000"));
+    page.ui->comboBoxCanBaudRate->setCurrentText(QStringLiteral("300000"));
+    page.ui->pushButtonConnect->click();
+    QCOMPARE(texts(reports), QStringList({ "初始化失败!", "启动失败!" }));
+    QVERIFY(log.contains(QStringLiteral("start 0 fail.")));
+    QVERIFY(!page.canThread->isPolling());
+    QCOMPARE(page.ui->pushButtonConnect->text(), QStringLiteral("连接"));
+
+    // The adapter was closed, so it opens again.
+    reports.clear();
+    page.ui->comboBoxCanBaudRate->setCurrentText(QStringLiteral("500000"));
+    page.ui->pushButtonConnect->click();
+    QCOMPARE(texts(reports), QStringList({ "初始化成功!", "启动成功!" }));
+    QVERIFY(page.canThread->isPolling());
+}
+
 void TestCanDialog::framesBothWays()
 {
-    const auto peer = connectedPeer(QStringLiteral("can0"));
+    const auto peer = VirtualCanPeer::connect(QStringLiteral("can0"));
     QVERIFY(peer);
     LogCapture log;
     CanDialog page;
@@ -255,38 +274,46 @@ void TestCanDialog::framesBothWays()
     QVERIFY(page.canThread->isPolling());
 
     // Out on channel 0, always a standard data frame.
-    const QCanBusFrame first = writeWhenOnBus(page, log, *peer, QCanBusFrame(0x309, QByteArray::fromHex("0102")));
+    const QCanBusFrame first = firstThrough(page, *peer, QCanBusFrame(0x6A1, QByteArray::fromHex("0102")));
     QCOMPARE(first.frameType(), QCanBusFrame::DataFrame);
-    QCOMPARE(frameText(first), QStringLiteral("309#0102"));
-    QCanBusFrame flagged(QCanBusFrame::RemoteRequestFrame);
-    flagged.setFrameId(0x30A);
-    flagged.setExtendedFrameFormat(true);
-    page.writeFrame(flagged);
-    QCOMPARE(log.count(QStringLiteral("CAN Write: true")), 2);
-    QTRY_COMPARE(peer->framesAvailable(), 1);
-    const QCanBusFrame second = peer->readFrame();
-    QCOMPARE(second.frameType(), QCanBusFrame::DataFrame);
-    QCOMPARE(frameText(second), QStringLiteral("30a#"));
-    QVERIFY(log.contains(QStringLiteral("Frame ID: \"309\"")));
+    QCOMPARE(frameText(first), QStringLiteral("6a1#0102"));
+    QVERIFY(log.contains(QStringLiteral("Frame ID: \"6a1\"")));
     QVERIFY(log.contains(QStringLiteral("Frame Data: \"01 02\"")));
+    QCanBusFrame flagged(QCanBusFrame::RemoteRequestFrame);
+    flagged.setFrameId(0x6A2);
+    flagged.setExtendedFrameFormat(true);
+    const int writtenBefore = log.count(QStringLiteral("CAN Write: true"));
+    page.writeFrame(flagged);
+    QCOMPARE(log.count(QStringLiteral("CAN Write: true")), writtenBefore + 1);
+    const QCanBusFrame second = VirtualCanPeer::frameWithId(*peer, 0x6A2);
+    QCOMPARE(second.frameType(), QCanBusFrame::DataFrame);
+    QCOMPARE(frameText(second), QStringLiteral("6a2#"));
 
     // More than 8 bytes cannot go out through the adapter.
-    QCanBusFrame longFrame(0x30B, QByteArray(12, '\x11'));
+    QCanBusFrame longFrame(0x6A3, QByteArray(12, '\x11'));
     longFrame.setFlexibleDataRateFormat(true);
     reports.clear();
     const int failedBefore = log.count(QStringLiteral("CAN Write: false"));
     page.writeFrame(longFrame);
     QCOMPARE(texts(reports), QStringList{ "CAN写入错误!" });
     QCOMPARE(log.count(QStringLiteral("CAN Write: false")), failedBefore + 1);
-    QVERIFY(log.contains(QStringLiteral("Frame ID: \"30b\"")));
+    QVERIFY(log.contains(QStringLiteral("Frame ID: \"6a3\"")));
+    // The next frame arrives, the long one never did.
+    page.writeFrame(QCanBusFrame(0x6A4, QByteArray()));
+    QList<quint32> seen;
+    QVERIFY(QTest::qWaitFor([&] {
+        while (peer->framesAvailable() > 0)
+            seen << peer->readFrame().frameId();
+        return seen.contains(0x6A4);
+    }));
+    QVERIFY(!seen.contains(0x6A3));
 
     // In: every frame of the bus reaches the form, in order.
-    QVERIFY(peer->writeFrame(QCanBusFrame(0x701, QByteArray::fromHex("0a0b"))));
-    QVERIFY(peer->writeFrame(QCanBusFrame(0x535, QByteArray::fromHex("0000000009c40000"))));
-    QTRY_COMPARE(received.size(), 2);
-    QCOMPARE(sentFrames(received), QStringList({ "701#0a0b", "535#0000000009c40000" }));
-    // The long frame never reached the bus.
-    QCOMPARE(peer->framesAvailable(), 0);
+    QVERIFY(peer->writeFrame(QCanBusFrame(0x6B1, QByteArray::fromHex("0a0b"))));
+    QVERIFY(peer->writeFrame(QCanBusFrame(0x6B2, QByteArray::fromHex("0000000009c40000"))));
+    const QList<quint32> ours{ 0x6B1, 0x6B2 };
+    QVERIFY(QTest::qWaitFor([&] { return receivedOfOurs(received, ours).size() == 2; }));
+    QCOMPARE(receivedOfOurs(received, ours), QStringList({ "6b1#0a0b", "6b2#0000000009c40000" }));
 }
 
 void TestCanDialog::retranslationKeepsTheButtonTrue()
@@ -346,20 +373,19 @@ void TestCanDialog::mainWindowShowsAndClosesTheAdapterLink()
 
 void TestCanDialog::pageDestroyedWhilePolling()
 {
-    const auto peer = connectedPeer(QStringLiteral("can0"));
+    const auto peer = VirtualCanPeer::connect(QStringLiteral("can0"));
     QVERIFY(peer);
-    LogCapture log;
     auto page = std::make_unique<CanDialog>();
     QSignalSpy received(page.get(), &CanDialog::sendFrame);
     chooseAdapter(*page);
     page->ui->pushButtonConnect->click();
-    QCOMPARE(writeWhenOnBus(*page, log, *peer, QCanBusFrame(0x309, QByteArray())).frameId(), 0x309u);
+    QVERIFY(firstThrough(*page, *peer, QCanBusFrame(0x6A1, QByteArray())).isValid());
 
     // Frames keep coming while the page goes; batches still on their way to it
     // must not reach a destroyed page.
     const auto burst = [&] {
         for (int i = 0; i < 200; ++i)
-            peer->writeFrame(QCanBusFrame(0x701, QByteArray(8, char(i))));
+            peer->writeFrame(QCanBusFrame(0x6B1, QByteArray(8, char(i))));
     };
     burst();
     QTRY_VERIFY(!received.isEmpty());
