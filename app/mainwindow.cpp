@@ -240,6 +240,11 @@ void MainWindow::drawStatusBar(BaseDialog &dialog)
                              .arg(can.canDevice->configurationParameter(QCanBusDevice::BitRateKey).toUInt()));
         labelCan.setStyleSheet(dialog.controller->canReplied ? QStringLiteral("color: green") : QStringLiteral("color: red"));
     }
+    // The adapter link, when both are open, is the one the label shows.
+    if (can.canThread->isPolling()) {
+        labelCan.setText(can.linkText);
+        labelCan.setStyleSheet(dialog.controller->canReplied ? QStringLiteral("color: green") : QStringLiteral("color: red"));
+    }
 
     const QList<QTcpSocket *> &clients = dialog.netServerDialog.clients;
     if (!clients.isEmpty()) {

@@ -1,10 +1,16 @@
 #ifndef CANDIALOG_H
 #define CANDIALOG_H
 
+#include "canadapterrecords.h"
+#include "canthread.h"
+
 #include <QCanBusDevice>
 #include <QCanBusFrame>
 #include <QDialog>
 #include <QPointer>
+#include <QVector>
+
+#include <memory>
 
 namespace Ui {
 class CanDialog;
@@ -12,22 +18,32 @@ class CanDialog;
 
 // CAN link page. It hands every received frame to its device form unchanged
 // and sends every frame the form emits; building the radar's frames is the
-// form's business.
+// form's business. Two back ends: a Qt CAN bus plug-in ("peakcan" and the
+// others Qt ships), and the "chuangxin" adapter, read by a polling thread.
 class CanDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit CanDialog(QWidget *parent = nullptr);
+    // Stops and joins the poll thread first.
     ~CanDialog() override;
 
+    // Closes whichever back end is open.
     void closeCan();
     void retranslateUi();
+    // The plug-in back end's link is open; the "chuangxin" link is open while
+    // canThread->isPolling().
     bool isOpen() const;
+
+    // The board record's version text: "V", bits 8 to 11 as one hexadecimal
+    // digit, ".", bits 0 to 7 as two, and a blank (0x0210 gives "V2.10 ").
+    static QString versionText(quint16 version);
 
     Ui::CanDialog *ui;
     QPointer<QCanBusDevice> canDevice; // the plug-in device, null until the first connect
     QString linkText;                  // what the status bar shows for an open link
+    const std::unique_ptr<CANThread> canThread;
 
 signals:
     void sendFrame(QCanBusFrame frame);
@@ -42,8 +58,19 @@ private slots:
     void on_pushButtonConnect_clicked();
     void on_comboBoxCanType_currentTextChanged(QString arg1);
     void on_pushButtonRefresh_clicked();
+    // Frames from either adapter channel reach the form alike.
+    void onGetProtocolData(QVector<VCI_CAN_OBJ> records);
+    void onBoardInfo(VCI_BOARD_INFO vbi);
 
 private:
+    bool isAdapterType() const;
+    void connectPlugin();
+    void openAdapter();
+    void closeAdapter();
+    void writeAdapterFrame(const QCanBusFrame &frame);
+    void logWrite(bool written, const QCanBusFrame &frame);
+    // The connect button tells the state of the chosen back end's link.
+    void showConnectState();
     void listPluginDevices();
     void discardDevice();
 };

@@ -144,6 +144,30 @@
         <source>打开失败!</source>
         <translation>Open Fail!</translation>
     </message>
+    <message>
+        <source>初始化成功!</source>
+        <translation>Init Success!</translation>
+    </message>
+    <message>
+        <source>初始化失败!</source>
+        <translation>Init Fail!</translation>
+    </message>
+    <message>
+        <source>启动成功!</source>
+        <translation>Start Success!</translation>
+    </message>
+    <message>
+        <source>启动失败!</source>
+        <translation>Start Fail!</translation>
+    </message>
+    <message>
+        <source>复位成功!</source>
+        <translation>Reset Success!</translation>
+    </message>
+    <message>
+        <source>复位失败!</source>
+        <translation>Reset Fail!</translation>
+    </message>
 </context>
 <context>
     <name>PaintHeightForm</name>

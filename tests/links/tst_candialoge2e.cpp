@@ -1,13 +1,16 @@
 // The 24G form reaches the radar simulator over Qt's virtual CAN bus through
-// its own CAN page: the page lists the bus's interfaces, connects, carries the
-// form's requests out and the radar's replies back.
+// its own CAN page, by a plug-in and by the "chuangxin" adapter: the page
+// connects, carries the form's requests out and the radar's replies back.
 #include "model2form.h"
 #include "radarsimprocess.h"
 #include "ui_candialog.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QtTest>
 
 class TestCanDialogEndToEnd : public QObject
@@ -16,6 +19,8 @@ class TestCanDialogEndToEnd : public QObject
 
 private slots:
     void formTalksToTheRadarOverVirtualCan();
+    void formTalksToTheRadarOverTheAdapter_data();
+    void formTalksToTheRadarOverTheAdapter();
     void writeWhileClosedIsDropped();
 };
 
@@ -53,18 +58,73 @@ void TestCanDialogEndToEnd::formTalksToTheRadarOverVirtualCan()
     QCOMPARE(can.ui->pushButtonConnect->text(), QStringLiteral("连接"));
 }
 
+void TestCanDialogEndToEnd::formTalksToTheRadarOverTheAdapter_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::newRow("CAN_KLV") << "CAN_KLV";
+    QTest::newRow("CAN_NRA24") << "CAN_NRA24";
+}
+
+void TestCanDialogEndToEnd::formTalksToTheRadarOverTheAdapter()
+{
+    QFETCH(QString, output);
+    if (qEnvironmentVariableIsEmpty("VELMORO_RADARSIM"))
+        QSKIP("the radar simulator is not built");
+    RadarSimProcess radar({ QStringLiteral("--family"), QStringLiteral("24G"), QStringLiteral("--can"),
+                            QStringLiteral("virtualcan:can0"), QStringLiteral("--output"), output,
+                            QStringLiteral("--rate"), QStringLiteral("20"), QStringLiteral("--height"),
+                            QStringLiteral("2.5") });
+    QVERIFY2(radar.start(), qPrintable(radar.errorString()));
+    // The adapter's device 0 is the virtual bus's "can0".
+    QSettings settings(QStringLiteral("KLV"), QStringLiteral("Velmoro"));
+    settings.setValue(CanAdapter::PluginKey, QStringLiteral("virtualcan"));
+    settings.setValue(CanAdapter::Channel0Key, QStringLiteral("can%1"));
+
+    Model2Form form;
+    form.controller->linkType = 1;
+    form.showCanPage();
+    CanDialog &can = form.canDialog;
+    can.ui->comboBoxCanType->setCurrentText(QStringLiteral("chuangxin"));
+    can.ui->comboBoxCanDeviceName->setCurrentIndex(0);
+    can.ui->pushButtonConnect->click();
+    QVERIFY(can.canThread->isPolling());
+    QCOMPARE(can.linkText, QStringLiteral("CAN 0, 500000"));
+
+    // The automatic read after the radar first answers fills every group from
+    // CAN replies alone; the basic information arrives in 13 blocks.
+    form.show();
+    constexpr int timeoutMs = 10000;
+    QTRY_VERIFY_WITH_TIMEOUT(form.controller->canReplied, timeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(form.controller->deviceText, QStringLiteral("2.1.0.5"), timeoutMs);
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("labelModel"))->text(), QStringLiteral("KV-RT02"));
+    QTRY_COMPARE_WITH_TIMEOUT(form.findChild<QLineEdit *>(QStringLiteral("lineEditLocationDesc"))->text(),
+                              QStringLiteral("bench"), timeoutMs);
+    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEditDesc"))->text(),
+             QStringLiteral("Velmoro radar simulator"));
+    QTRY_COMPARE_WITH_TIMEOUT(form.findChild<QLineEdit *>(QStringLiteral("lineEditCanId"))->text(),
+                              QStringLiteral("1A2B"), timeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(form.findChild<QSpinBox *>(QStringLiteral("spinBoxDetectPeriod"))->value(), 100,
+                              timeoutMs);
+    QCOMPARE(form.findChild<QComboBox *>(QStringLiteral("comboBoxProtocolNoCan"))->currentText(), output);
+    QTRY_COMPARE_WITH_TIMEOUT(form.advanceDialog.findChild<QSpinBox *>(QStringLiteral("spinBoxAdjust"))->value(), 50,
+                              timeoutMs);
+
+    // The radar's CAN height frames reach the label.
+    QTRY_COMPARE_WITH_TIMEOUT(form.findChild<QLabel *>(QStringLiteral("labelFinalHeight"))->text(),
+                              QStringLiteral("2.500m"), timeoutMs);
+
+    can.closeCan();
+    QVERIFY(!can.canThread->isPolling());
+    QCOMPARE(can.ui->pushButtonConnect->text(), QStringLiteral("连接"));
+}
+
 void TestCanDialogEndToEnd::writeWhileClosedIsDropped()
 {
     CanDialog page;
+    QSignalSpy reports(&page, &CanDialog::reportMessage);
     page.writeFrame(QCanBusFrame(0x329, QByteArray()));
     QVERIFY(!page.isOpen());
-    // The "chuangxin" adapter needs a vendor library this build does not carry.
-    QSignalSpy reports(&page, &CanDialog::reportMessage);
-    page.ui->comboBoxCanType->setCurrentText(QStringLiteral("chuangxin"));
-    QCOMPARE(page.ui->comboBoxCanDeviceName->count(), 4);
-    page.ui->pushButtonConnect->click();
-    QCOMPARE(reports.size(), 1);
-    QCOMPARE(reports.at(0).at(0).toString(), QStringLiteral("打开失败!"));
+    QVERIFY(reports.isEmpty());
 }
 
 QTEST_MAIN(TestCanDialogEndToEnd)
