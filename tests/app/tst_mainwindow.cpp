@@ -43,6 +43,7 @@ private:
 
 static QString logText()
 {
+    closeLogFile();
     QFile file(QStringLiteral("./debug.txt"));
     file.open(QIODevice::ReadOnly | QIODevice::Text);
     return QString::fromUtf8(file.readAll());
@@ -50,6 +51,7 @@ static QString logText()
 
 void TestMainWindow::init()
 {
+    closeLogFile();
     QFile::remove(QStringLiteral("./debug.txt"));
     window = std::make_unique<MainWindow>();
 }

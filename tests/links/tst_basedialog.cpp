@@ -185,6 +185,7 @@ void TestBaseDialog::checksumRecordGoesToFile()
     QFile::remove(QStringLiteral("./checksum.txt"));
     RecordingForm form;
     form.logChecksumError(QStringLiteral("KL60"), 0xdc, 0xdd, QByteArray::fromHex("4b4c3c0900000000dd"));
+    form.checksumFile.flush();
     QFile file(QStringLiteral("./checksum.txt"));
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
@@ -244,6 +245,7 @@ void TestBaseDialog::decodersDelegateAndRecord()
     QVERIFY(buffer.startsWith(QByteArray("\x01\x02")));
     QCOMPARE(buffer.size(), result == 1 ? 2 + stream.size() : 2);
 
+    form.checksumFile.flush();
     QFile file(QStringLiteral("./checksum.txt"));
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
