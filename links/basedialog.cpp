@@ -11,6 +11,18 @@ namespace {
 constexpr int kOnlineTimeoutMs = 2000;
 constexpr int kPollIntervalMs = 1000;
 constexpr int kAutoReadIntervalMs = 500;
+
+// One writer for all forms, so that one size count decides the roll-over.
+std::shared_ptr<RollingFile> checksumRecordFile()
+{
+    static std::weak_ptr<RollingFile> shared;
+    std::shared_ptr<RollingFile> file = shared.lock();
+    if (!file) {
+        file = std::make_shared<RollingFile>(QStringLiteral("./checksum.txt"));
+        shared = file;
+    }
+    return file;
+}
 }
 
 BaseDialog::BaseDialog(QWidget *parent)
@@ -20,6 +32,8 @@ BaseDialog::BaseDialog(QWidget *parent)
     , canDialog(nullptr)
     , netServerDialog(nullptr)
     , ui(new Ui::BaseDialog)
+    , sharedChecksumFile(checksumRecordFile())
+    , checksumFile(*sharedChecksumFile)
 {
     ui->setupUi(this);
     // Spare height goes below the device form's groups, never into them.
@@ -57,8 +71,7 @@ BaseDialog::BaseDialog(QWidget *parent)
     pollTimer.start(kPollIntervalMs);
     autoReadTimer.start(kAutoReadIntervalMs);
 
-    checksumFile.setFileName(QStringLiteral("./checksum.txt"));
-    checksumFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    checksumFile.open();
 }
 
 BaseDialog::~BaseDialog()
@@ -162,6 +175,5 @@ void BaseDialog::logChecksumError(QString tag, uint checksum, uint checksumActua
 {
     const QString record = checksumRecordText(QDateTime::currentDateTime(), tag, checksum, checksumActual, frame);
     qDebug() << record;
-    checksumFile.write(record.toUtf8());
-    checksumFile.flush();
+    checksumFile.append(record.toUtf8());
 }

@@ -4,15 +4,17 @@
 #include <QByteArray>
 #include <QCanBusFrame>
 #include <QDialog>
-#include <QFile>
 #include <QString>
 #include <QTimer>
+
+#include <memory>
 
 #include "candialog.h"
 #include "heightdecoders.h"
 #include "comform.h"
 #include "netform.h"
 #include "netserverdialog.h"
+#include "rollingfile.h"
 
 namespace Ui {
 class BaseDialog;
@@ -50,6 +52,7 @@ public:
     virtual void closePlotWindows();
 
     // Appends a six-line checksum-error record to "./checksum.txt" and to the log.
+    // The forms share that file, kept open while any form lives.
     void logChecksumError(QString tag, uint checksum, uint checksumActual, QByteArray frame);
 
     ComForm comForm;
@@ -74,7 +77,11 @@ public:
     QTimer pollTimer;
     QTimer autoReadTimer;
 
-    QFile checksumFile;
+private:
+    std::shared_ptr<RollingFile> sharedChecksumFile;
+
+public:
+    RollingFile &checksumFile;
 
 public slots:
     virtual void retranslate();
