@@ -5,6 +5,8 @@
 #include <QHostAddress>
 #include <QNetworkInterface>
 
+#include <algorithm>
+
 namespace {
 qint8 sharedCurrentDevice = -1;
 
@@ -58,7 +60,18 @@ qint8 NetServerDialog::currentDevice()
 
 bool NetServerDialog::matchesCurrentDevice(const QTcpSocket *client)
 {
-    return sharedCurrentDevice >= 0 && clientPort(client) % 10 == sharedCurrentDevice;
+    return sharedCurrentDevice >= 0 && deviceOf(client) == sharedCurrentDevice;
+}
+
+int NetServerDialog::deviceOf(const QTcpSocket *client)
+{
+    return clientPort(client) % 10;
+}
+
+bool NetServerDialog::deviceTaken(int device) const
+{
+    return std::any_of(clients.cbegin(), clients.cend(),
+                       [device](const QTcpSocket *client) { return deviceOf(client) == device; });
 }
 
 QString NetServerDialog::clientName(const QTcpSocket *client)
@@ -123,9 +136,19 @@ void NetServerDialog::onNewConnection()
     while (server->hasPendingConnections()) {
         QTcpSocket *client = server->nextPendingConnection();
         client->setProperty(kRemotePortProperty, client->peerPort());
+        const int device = deviceOf(client);
+        if (deviceTaken(device)) {
+            // Two radars under one digit would be read as one device with
+            // alternating heights.
+            qDebug() << "Client refused, device number taken: " + clientName(client);
+            client->abort();
+            client->deleteLater();
+            emit reportMessage(tr("设备号重复!"));
+            continue;
+        }
         clients.append(client);
         qDebug() << "Client connected: " + clientName(client);
-        ui->comboBoxCurrentDevice->addItem(QString::number(clientPort(client) % 10));
+        ui->comboBoxCurrentDevice->addItem(QString::number(device));
         connect(client, &QTcpSocket::readyRead, this, &NetServerDialog::onReadyRead);
         connect(client, &QTcpSocket::disconnected, this, &NetServerDialog::onClientDisconnected);
     }
@@ -138,10 +161,12 @@ void NetServerDialog::onReadyRead()
         return;
     const QByteArray data = client->readAll();
     qDebug() << QStringLiteral("Data from %1: %2").arg(clientName(client), QString::fromLatin1(data.toHex(' ')));
-    if (matchesCurrentDevice(client))
+    if (matchesCurrentDevice(client)) {
         emit sendData(data);
-    else
+    } else {
         emit sendData2(data);
+        emit sendData2FromDevice(data, deviceOf(client));
+    }
 }
 
 void NetServerDialog::onClientDisconnected()
@@ -153,11 +178,13 @@ void NetServerDialog::onClientDisconnected()
 void NetServerDialog::removeClient(QTcpSocket *client)
 {
     qDebug() << "Client disconnected: " + clientName(client);
-    const int item = ui->comboBoxCurrentDevice->findText(QString::number(clientPort(client) % 10));
+    const int device = deviceOf(client);
+    const int item = ui->comboBoxCurrentDevice->findText(QString::number(device));
     if (item >= 0)
         ui->comboBoxCurrentDevice->removeItem(item);
     clients.removeAll(client);
     // Nothing a leaving socket still signals concerns this page.
     client->disconnect(this);
     client->deleteLater();
+    emit deviceDeparted(device);
 }
