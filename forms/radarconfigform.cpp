@@ -559,8 +559,8 @@ void RadarConfigForm::on_pushButtonBaudRateSet_clicked()
 
     // Follow the radar: the serial page takes the rate just written for the
     // serial variant in use and reopens the port once the radar has switched.
-    const QComboBox *rate = comType == 1 ? w.comboBox232BaudRate
-                          : comType == 2 ? w.comboBox485BaudRate
+    const QComboBox *rate = link == LinkKind::Rs232 ? w.comboBox232BaudRate
+                          : link == LinkKind::Rs485 ? w.comboBox485BaudRate
                                          : w.comboBoxUartBaudRate;
     comForm.setBaudIndex(quint8(rate->currentIndex()));
     portReopenTimer.start(kPortReopenDelayMs);

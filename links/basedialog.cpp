@@ -38,10 +38,10 @@ BaseDialog::BaseDialog(QWidget *parent)
     ui->setupUi(this);
     // Spare height goes below the device form's groups, never into them.
     ui->gridLayout_2->setRowStretch(2, 1);
-    ui->stackedWidget->insertWidget(ComPage, &comForm);
-    ui->stackedWidget->insertWidget(NetPage, &netForm);
-    ui->stackedWidget->insertWidget(CanPage, &canDialog);
-    ui->stackedWidget->insertWidget(NetServerPage, &netServerDialog);
+    ui->stackedWidget->insertWidget(0, &comForm);
+    ui->stackedWidget->insertWidget(1, &netForm);
+    ui->stackedWidget->insertWidget(2, &canDialog);
+    ui->stackedWidget->insertWidget(3, &netServerDialog);
 
     // The receive operations are virtual: connecting the member-function
     // pointers makes the device form's override the one that runs.
@@ -53,18 +53,20 @@ BaseDialog::BaseDialog(QWidget *parent)
     connect(this, &BaseDialog::sendData, &netServerDialog, &NetServerDialog::tcpWrite);
     connect(&canDialog, &CanDialog::sendFrame, this, &BaseDialog::receiveCanFrame);
     connect(this, &BaseDialog::sendCanFrame, &canDialog, &CanDialog::writeFrame);
+    connect(&comForm, &ComForm::linkLost, this, &BaseDialog::markLinkLost);
+    connect(&netForm, &NetForm::linkLost, this, &BaseDialog::markLinkLost);
 
     connect(&onlineTimer, &QTimer::timeout, this, [this] { online = false; });
     // A silence re-arms the automatic settings read only on the link kind it
     // happened on: over the network the read runs once per program start.
     connect(&canReplyTimer, &QTimer::timeout, this, [this] {
         canReplied = false;
-        if (linkType == 1)
+        if (link == LinkKind::Can)
             autoReadPending = true;
     });
     connect(&comReplyTimer, &QTimer::timeout, this, [this] {
         comReplied = false;
-        if (linkType == 0)
+        if (isSerialLink(link))
             autoReadPending = true;
     });
 
@@ -81,33 +83,47 @@ BaseDialog::~BaseDialog()
 
 void BaseDialog::showComPage()
 {
-    showLinkPage(ComPage);
+    showLinkPage(&comForm);
 }
 
 void BaseDialog::showNetPage()
 {
-    showLinkPage(NetPage);
+    showLinkPage(&netForm);
 }
 
 void BaseDialog::showCanPage()
 {
-    showLinkPage(CanPage);
+    showLinkPage(&canDialog);
 }
 
 void BaseDialog::showNetServerPage()
 {
-    showLinkPage(NetServerPage);
+    showLinkPage(&netServerDialog);
 }
 
-void BaseDialog::showLinkPage(LinkPage page)
+void BaseDialog::useLink(LinkKind kind)
+{
+    switch (kind) {
+    case LinkKind::Uart:
+    case LinkKind::Rs232:
+    case LinkKind::Rs485: showComPage(); break;
+    case LinkKind::TcpClient: showNetPage(); break;
+    case LinkKind::Can: showCanPage(); break;
+    case LinkKind::TcpServer: showNetServerPage(); break;
+    }
+    link = kind;
+}
+
+void BaseDialog::showLinkPage(QWidget *page)
 {
     // A stack is as tall as its tallest page; let only the shown page count,
     // so the one-row serial page does not sit in the server page's three rows.
     for (int index = 0; index < ui->stackedWidget->count(); ++index) {
-        const auto policy = index == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
-        ui->stackedWidget->widget(index)->setSizePolicy(policy, policy);
+        QWidget *widget = ui->stackedWidget->widget(index);
+        const auto policy = widget == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        widget->setSizePolicy(policy, policy);
     }
-    ui->stackedWidget->setCurrentIndex(page);
+    ui->stackedWidget->setCurrentWidget(page);
 }
 
 void BaseDialog::retranslate()
@@ -139,6 +155,18 @@ void BaseDialog::markOnline()
 {
     online = true;
     onlineTimer.start(kOnlineTimeoutMs);
+}
+
+void BaseDialog::markLinkLost()
+{
+    online = false;
+    comReplied = false;
+    onlineTimer.stop();
+    comReplyTimer.stop();
+    // What a reply silence would do two seconds later: a radar that comes
+    // back over serial has its settings read again.
+    if (isSerialLink(link))
+        autoReadPending = true;
 }
 
 int BaseDialog::decodeKlv(QByteArray &buffer, double *height, quint8 *valid)

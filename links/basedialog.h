@@ -12,6 +12,7 @@
 #include "candialog.h"
 #include "heightdecoders.h"
 #include "comform.h"
+#include "linkkind.h"
 #include "netform.h"
 #include "netserverdialog.h"
 #include "rollingfile.h"
@@ -29,8 +30,6 @@ class BaseDialog : public QDialog
     Q_OBJECT
 
 public:
-    enum LinkPage { ComPage = 0, NetPage = 1, CanPage = 2, NetServerPage = 3 };
-
     explicit BaseDialog(QWidget *parent = nullptr);
     ~BaseDialog() override;
 
@@ -38,6 +37,8 @@ public:
     void showNetPage();
     void showCanPage();
     void showNetServerPage();
+    // Shows the link's page and makes it the link the form's bookkeeping follows.
+    void useLink(LinkKind kind);
 
     // Height decoders of the compatible output protocols: each takes at most
     // one frame out of the buffer (bytes before it stay) and returns
@@ -65,8 +66,7 @@ public:
     bool comReplied = false;
     bool autoReadPending = true;
     QString deviceText;
-    int comType = 0;  // 0 UART, 1 RS232, 2 RS485; set by the main window
-    int linkType = 0; // 0 serial, 1 CAN, 2 network; set by the main window
+    LinkKind link = LinkKind::Uart; // set by the main window
 
     Ui::BaseDialog *ui;
     QByteArray dataBuffer;
@@ -95,8 +95,10 @@ signals:
     void sendHeight(double height);
 
 private:
-    void showLinkPage(LinkPage page);
+    void showLinkPage(QWidget *page);
     void markOnline();
+    // A link page lost its link: the form is offline now, not two seconds later.
+    void markLinkLost();
     // Writes the record of a decoder's checksum error; passes its result on.
     int recordChecksumError(int result, const ChecksumRecord &record);
 };

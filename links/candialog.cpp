@@ -35,6 +35,28 @@ bool CanDialog::isOpen() const
     return canDevice && canDevice->state() == QCanBusDevice::ConnectedState;
 }
 
+bool CanDialog::isLinkOpen() const
+{
+    return isOpen();
+}
+
+void CanDialog::closeLink()
+{
+    closeCan();
+}
+
+QString CanDialog::statusText() const
+{
+    if (!isOpen())
+        return QString();
+    return QStringLiteral("%1, %2").arg(linkText).arg(canDevice->configurationParameter(QCanBusDevice::BitRateKey).toUInt());
+}
+
+QString CanDialog::statusStyle(bool replied) const
+{
+    return replyStyle(replied);
+}
+
 void CanDialog::closeCan()
 {
     if (!isOpen())

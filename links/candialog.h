@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "linkpage.h"
+
 namespace Ui {
 class CanDialog;
 }
@@ -13,7 +15,7 @@ class CanDialog;
 // CAN link page. It hands every received frame to its device form unchanged
 // and sends every frame the form emits; building the radar's frames is the
 // form's business.
-class CanDialog : public QDialog
+class CanDialog : public QDialog, public LinkPage
 {
     Q_OBJECT
 
@@ -24,6 +26,11 @@ public:
     void closeCan();
     void retranslateUi();
     bool isOpen() const;
+
+    bool isLinkOpen() const override;
+    void closeLink() override;
+    QString statusText() const override;
+    QString statusStyle(bool replied) const override;
 
     Ui::CanDialog *ui;
     QPointer<QCanBusDevice> canDevice; // the plug-in device, null until the first connect

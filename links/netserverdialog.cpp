@@ -108,7 +108,36 @@ void NetServerDialog::on_pushButtonOpen_clicked()
     }
 }
 
+bool NetServerDialog::isLinkOpen() const
+{
+    return server->isListening();
+}
+
+QString NetServerDialog::statusText() const
+{
+    if (clients.isEmpty())
+        return QString();
+    QString text = tr("当前设备:") + (sharedCurrentDevice == -1 ? QStringLiteral("空") : QString::number(sharedCurrentDevice))
+        + QStringLiteral(", ");
+    for (const QTcpSocket *client : clients) {
+        text += QString::number(clientPort(client)) + QStringLiteral(", ")
+            + (matchesCurrentDevice(client) ? tr("蓝") : tr("红")) + QLatin1Char(' ');
+    }
+    return text;
+}
+
+QString NetServerDialog::statusStyle(bool replied) const
+{
+    Q_UNUSED(replied)
+    return QString(); // the colour names in the text tell current from other
+}
+
 void NetServerDialog::on_pushButtonClose_clicked()
+{
+    closeLink();
+}
+
+void NetServerDialog::closeLink()
 {
     if (server->isListening()) {
         server->close();

@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "linkpage.h"
+
 namespace Ui {
 class NetServerDialog;
 }
@@ -16,7 +18,7 @@ class NetServerDialog;
 // current device take the ordinary receive path, bytes of every other client
 // the second channel. A client whose digit is already taken by a connected
 // client is refused at once, so two radars never share one name.
-class NetServerDialog : public QDialog
+class NetServerDialog : public QDialog, public LinkPage
 {
     Q_OBJECT
 
@@ -25,6 +27,14 @@ public:
     ~NetServerDialog() override;
 
     void retranslateUi();
+
+    bool isLinkOpen() const override;
+    // Stops listening and drops every client.
+    void closeLink() override;
+    // The current device and every client's port, marked blue when it is the
+    // current device and red otherwise; empty without clients.
+    QString statusText() const override;
+    QString statusStyle(bool replied) const override;
 
     // -1 while no device has been chosen; matches no client then.
     static qint8 currentDevice();

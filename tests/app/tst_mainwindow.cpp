@@ -71,8 +71,7 @@ void TestMainWindow::startsWithEmptyDeviceAreaOnTheSerialPage()
                               static_cast<BaseDialog *>(&window->model77gForm),
                               static_cast<BaseDialog *>(&window->model2Form) }) {
         QCOMPARE(form->ui->stackedWidget->currentWidget(), &form->comForm);
-        QCOMPARE(form->comType, 0);
-        QCOMPARE(form->linkType, 0);
+        QCOMPARE(form->link, LinkKind::Uart);
     }
     QVERIFY(window->windowTitle().startsWith(QLatin1String("Velmoro 20")));
     QVERIFY(window->height() <= 1000);
@@ -105,26 +104,24 @@ void TestMainWindow::linkSwitching_data()
 {
     QTest::addColumn<QString>("slot");
     QTest::addColumn<int>("page");
-    QTest::addColumn<int>("comType");
-    QTest::addColumn<int>("linkType");
+    QTest::addColumn<int>("link");
     QTest::addColumn<bool>("serialOpen");
     QTest::addColumn<bool>("canOpen");
     QTest::addColumn<bool>("tcpOpen");
-    // comType is 1 before every row unless the row sets it.
-    QTest::newRow("UART") << "toComFormUART" << 0 << 0 << 0 << true << false << false;
-    QTest::newRow("RS232") << "toComFormRS232" << 0 << 1 << 0 << true << false << false;
-    QTest::newRow("RS485") << "toComFormRS485" << 0 << 2 << 0 << true << false << false;
-    QTest::newRow("CAN") << "toCanForm" << 2 << 1 << 1 << false << true << false;
-    QTest::newRow("Net client") << "toNetForm" << 1 << 1 << 2 << false << false << true;
-    QTest::newRow("Net server") << "toNetFormServer" << 3 << 1 << 2 << false << false << true;
+    // RS232 is the link before every row.
+    QTest::newRow("UART") << "toComFormUART" << 0 << int(LinkKind::Uart) << true << false << false;
+    QTest::newRow("RS232") << "toComFormRS232" << 0 << int(LinkKind::Rs232) << true << false << false;
+    QTest::newRow("RS485") << "toComFormRS485" << 0 << int(LinkKind::Rs485) << true << false << false;
+    QTest::newRow("CAN") << "toCanForm" << 2 << int(LinkKind::Can) << false << true << false;
+    QTest::newRow("Net client") << "toNetForm" << 1 << int(LinkKind::TcpClient) << false << false << true;
+    QTest::newRow("Net server") << "toNetFormServer" << 3 << int(LinkKind::TcpServer) << false << false << true;
 }
 
 void TestMainWindow::linkSwitching()
 {
     QFETCH(QString, slot);
     QFETCH(int, page);
-    QFETCH(int, comType);
-    QFETCH(int, linkType);
+    QFETCH(int, link);
     QFETCH(bool, serialOpen);
     QFETCH(bool, canOpen);
     QFETCH(bool, tcpOpen);
@@ -162,13 +159,12 @@ void TestMainWindow::linkSwitching()
     }
 
     for (BaseDialog *form : forms)
-        form->comType = 1;
+        form->link = LinkKind::Rs232;
     QVERIFY(QMetaObject::invokeMethod(window.get(), qPrintable(slot)));
 
     for (BaseDialog *form : forms) {
         QCOMPARE(form->ui->stackedWidget->currentIndex(), page);
-        QCOMPARE(form->comType, comType);
-        QCOMPARE(form->linkType, linkType);
+        QCOMPARE(form->link, LinkKind(link));
         QCOMPARE(form->comForm.serialPort.isOpen(), serialOpen);
         QCOMPARE(form->canDialog.isOpen(), canOpen);
         QCOMPARE(form->netServerDialog.server->isListening(), tcpOpen);
@@ -187,13 +183,11 @@ void TestMainWindow::linkMenuRunsTheChosenEntryLast()
     window->ui->actionRS485->setChecked(true);
     for (BaseDialog *form : { static_cast<BaseDialog *>(&window->model1Form), static_cast<BaseDialog *>(&window->model2Form) }) {
         QCOMPARE(form->ui->stackedWidget->currentWidget(), &form->comForm);
-        QCOMPARE(form->comType, 2);
-        QCOMPARE(form->linkType, 0);
+        QCOMPARE(form->link, LinkKind::Rs485);
     }
     window->ui->actionNetServer->setChecked(true);
     QCOMPARE(window->model77gForm.ui->stackedWidget->currentWidget(), &window->model77gForm.netServerDialog);
-    QCOMPARE(window->model77gForm.comType, 2);
-    QCOMPARE(window->model77gForm.linkType, 2);
+    QCOMPARE(window->model77gForm.link, LinkKind::TcpServer);
 }
 
 void TestMainWindow::statusBarOnlineAndSerial()

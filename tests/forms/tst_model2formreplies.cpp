@@ -657,7 +657,7 @@ void TestModel2FormReplies::autoRead()
     const QStringList canReads = {"31d:", "315:", "319:", "309:", "30d:", "311:"};
 
     Model2Form form;
-    form.linkType = linkType;
+    form.link = QList<LinkKind>{ LinkKind::Uart, LinkKind::Can, LinkKind::TcpClient }.at(linkType);
     form.pollTimer.stop();
     form.autoReadTimer.stop();
     ScriptedRadar radar(form);

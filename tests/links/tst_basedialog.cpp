@@ -47,6 +47,8 @@ private slots:
     void constructedState();
     void pagesShown_data();
     void pagesShown();
+    void useLinkShowsItsPage_data();
+    void useLinkShowsItsPage();
     void receivedBytesReachTheOverride();
     void onlineFollowsArrivals();
     void replyTimeoutRearmsAutoRead_data();
@@ -77,10 +79,10 @@ void TestBaseDialog::constructedState()
 void TestBaseDialog::pagesShown_data()
 {
     QTest::addColumn<int>("page");
-    QTest::newRow("serial") << int(BaseDialog::ComPage);
-    QTest::newRow("tcp client") << int(BaseDialog::NetPage);
-    QTest::newRow("can") << int(BaseDialog::CanPage);
-    QTest::newRow("tcp server") << int(BaseDialog::NetServerPage);
+    QTest::newRow("serial") << 0;
+    QTest::newRow("tcp client") << 1;
+    QTest::newRow("can") << 2;
+    QTest::newRow("tcp server") << 3;
 }
 
 void TestBaseDialog::pagesShown()
@@ -93,6 +95,28 @@ void TestBaseDialog::pagesShown()
     (form.*show.at(page))();
     QCOMPARE(form.ui->stackedWidget->currentIndex(), page);
     QCOMPARE(form.ui->stackedWidget->currentWidget(), pages.at(page));
+}
+
+void TestBaseDialog::useLinkShowsItsPage_data()
+{
+    QTest::addColumn<int>("link");
+    QTest::addColumn<int>("page");
+    QTest::newRow("UART") << int(LinkKind::Uart) << 0;
+    QTest::newRow("RS232") << int(LinkKind::Rs232) << 0;
+    QTest::newRow("RS485") << int(LinkKind::Rs485) << 0;
+    QTest::newRow("tcp client") << int(LinkKind::TcpClient) << 1;
+    QTest::newRow("can") << int(LinkKind::Can) << 2;
+    QTest::newRow("tcp server") << int(LinkKind::TcpServer) << 3;
+}
+
+void TestBaseDialog::useLinkShowsItsPage()
+{
+    QFETCH(int, link);
+    QFETCH(int, page);
+    RecordingForm form;
+    form.useLink(LinkKind(link));
+    QCOMPARE(form.link, LinkKind(link));
+    QCOMPARE(form.ui->stackedWidget->currentIndex(), page);
 }
 
 void TestBaseDialog::receivedBytesReachTheOverride()
@@ -125,24 +149,25 @@ void TestBaseDialog::onlineFollowsArrivals()
 
 void TestBaseDialog::replyTimeoutRearmsAutoRead_data()
 {
-    QTest::addColumn<int>("linkType");
+    QTest::addColumn<int>("link");
     QTest::addColumn<bool>("serialSilence");
     QTest::addColumn<bool>("rearmed");
-    QTest::newRow("serial silence on serial link") << 0 << true << true;
-    QTest::newRow("serial silence on can link") << 1 << true << false;
-    QTest::newRow("serial silence on network link") << 2 << true << false;
-    QTest::newRow("can silence on can link") << 1 << false << true;
-    QTest::newRow("can silence on serial link") << 0 << false << false;
-    QTest::newRow("can silence on network link") << 2 << false << false;
+    QTest::newRow("serial silence on serial link") << int(LinkKind::Uart) << true << true;
+    QTest::newRow("serial silence on RS485 link") << int(LinkKind::Rs485) << true << true;
+    QTest::newRow("serial silence on can link") << int(LinkKind::Can) << true << false;
+    QTest::newRow("serial silence on network link") << int(LinkKind::TcpClient) << true << false;
+    QTest::newRow("can silence on can link") << int(LinkKind::Can) << false << true;
+    QTest::newRow("can silence on serial link") << int(LinkKind::Uart) << false << false;
+    QTest::newRow("can silence on network link") << int(LinkKind::TcpServer) << false << false;
 }
 
 void TestBaseDialog::replyTimeoutRearmsAutoRead()
 {
-    QFETCH(int, linkType);
+    QFETCH(int, link);
     QFETCH(bool, serialSilence);
     QFETCH(bool, rearmed);
     RecordingForm form;
-    form.linkType = linkType;
+    form.link = LinkKind(link);
     form.autoReadPending = false;
     form.comReplied = form.canReplied = true;
     fire(serialSilence ? form.comReplyTimer : form.canReplyTimer);

@@ -28,7 +28,7 @@ void TestCanDialogEndToEnd::formTalksToTheRadarOverVirtualCan()
     QVERIFY2(radar.start(), qPrintable(radar.errorString()));
 
     Model2Form form;
-    form.linkType = 1;
+    form.link = LinkKind::Can;
     form.showCanPage();
     CanDialog &can = form.canDialog;
     can.ui->comboBoxCanType->setCurrentText(QStringLiteral("virtualcan"));
