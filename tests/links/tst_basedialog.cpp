@@ -53,6 +53,8 @@ private slots:
     void onlineFollowsArrivals();
     void replyTimeoutRearmsAutoRead_data();
     void replyTimeoutRearmsAutoRead();
+    void lostLinkIsOfflineAtOnce_data();
+    void lostLinkIsOfflineAtOnce();
     void sendDataGoesOnlyOverOpenLinks();
     void checksumRecordGoesToFile();
     void decodersDelegateAndRecord_data();
@@ -173,6 +175,52 @@ void TestBaseDialog::replyTimeoutRearmsAutoRead()
     fire(serialSilence ? form.comReplyTimer : form.canReplyTimer);
     QCOMPARE(serialSilence ? form.comReplied : form.canReplied, false);
     QCOMPARE(serialSilence ? form.canReplied : form.comReplied, true);
+    QCOMPARE(form.autoReadPending, rearmed);
+}
+
+void TestBaseDialog::lostLinkIsOfflineAtOnce_data()
+{
+    QTest::addColumn<int>("link");
+    QTest::addColumn<bool>("rearmed");
+    QTest::newRow("serial port vanishes") << int(LinkKind::Rs485) << true;
+    QTest::newRow("tcp client loses its peer") << int(LinkKind::TcpClient) << false;
+}
+
+void TestBaseDialog::lostLinkIsOfflineAtOnce()
+{
+    QFETCH(int, link);
+    QFETCH(bool, rearmed);
+    RecordingForm form;
+    form.link = LinkKind(link);
+    PtyPair pty;
+    QTcpServer peer;
+    QVERIFY(peer.listen(QHostAddress::LocalHost));
+    if (isSerialLink(form.link)) {
+        form.comForm.setBaudList({ QStringLiteral("115200") });
+        form.comForm.ui->comboBoxComPortNum->setEditText(pty.slavePath());
+        form.comForm.ui->pushButtonComPotConnect->click();
+        QVERIFY(form.comForm.serialPort.isOpen());
+    } else {
+        form.netForm.ui->lineEditIP->setText(QStringLiteral("127.0.0.1"));
+        form.netForm.ui->spinBoxNetPortNum->setValue(peer.serverPort());
+        form.netForm.ui->pushButtonNetConnect->click();
+        QTRY_COMPARE(form.netForm.socket.state(), QAbstractSocket::ConnectedState);
+    }
+    emit form.comForm.sendData("x");
+    form.comReplied = true;
+    form.comReplyTimer.start(2000);
+    form.autoReadPending = false;
+    QVERIFY(form.online);
+
+    if (isSerialLink(form.link)) {
+        pty.hangUp();
+    } else {
+        QTRY_VERIFY(peer.hasPendingConnections());
+        peer.nextPendingConnection()->close();
+    }
+    QTRY_VERIFY(!form.online);
+    QVERIFY(!form.comReplied);
+    QVERIFY(!form.onlineTimer.isActive());
     QCOMPARE(form.autoReadPending, rearmed);
 }
 
