@@ -31,6 +31,7 @@ private slots:
     void linkMenuRunsTheChosenEntryLast();
     void statusBarOnlineAndSerial();
     void statusBarTcpServerClients();
+    void statusBarTcpClientAndWaitingSerial();
     void reportShowsAndLogs();
     void reportKeepsTheChosenLog_data();
     void reportKeepsTheChosenLog();
@@ -268,6 +269,40 @@ void TestMainWindow::statusBarTcpServerClients()
     window->drawStatusBar(form);
     QCOMPARE(window->labelNetServer.text(),
              QStringLiteral("当前设备:3, %1, 蓝 %2, 红 ").arg(firstPort, secondPort));
+
+    window->ui->actionEN->trigger();
+    window->drawStatusBar(form);
+    QCOMPARE(window->labelNetServer.text(),
+             QStringLiteral("Current Device:3, %1, Blue %2, Red ").arg(firstPort, secondPort));
+    window->ui->actionCN->trigger();
+}
+
+void TestMainWindow::statusBarTcpClientAndWaitingSerial()
+{
+    Model2Form &form = window->model2Form;
+    QTcpServer peer;
+    QVERIFY(peer.listen(QHostAddress::LocalHost));
+    form.netForm.ui->lineEditIP->setText(QStringLiteral("127.0.0.1"));
+    form.netForm.ui->spinBoxNetPortNum->setValue(peer.serverPort());
+    form.netForm.ui->pushButtonNetConnect->click();
+    QTRY_COMPARE(form.netForm.socket.state(), QAbstractSocket::ConnectedState);
+    form.comReplied = true;
+    window->drawStatusBar(form);
+    QCOMPARE(window->labelNet.text(), QStringLiteral("127.0.0.1:%1").arg(peer.serverPort()));
+    QCOMPARE(window->labelNet.styleSheet(), QStringLiteral("color: green"));
+
+    // A vanished serial port shows as waited for, in red, not as open.
+    PtyPair pty;
+    form.comForm.ui->comboBoxComPortNum->setEditText(pty.slavePath());
+    form.comForm.ui->pushButtonComPotConnect->click();
+    QVERIFY(form.comForm.serialPort.isOpen());
+    pty.hangUp();
+    QTRY_VERIFY(!form.comForm.serialPort.isOpen());
+    QCOMPARE(window->labelReport.text(), QStringLiteral("串口已断开!"));
+    window->drawStatusBar(form);
+    QCOMPARE(window->labelCom.text(), QStringLiteral("等待设备… ") + pty.slavePath().mid(5));
+    QCOMPARE(window->labelCom.styleSheet(), QStringLiteral("color: red"));
+    QCOMPARE(window->labelOnline.text(), QStringLiteral("超时"));
 }
 
 void TestMainWindow::reportShowsAndLogs()
@@ -287,6 +322,10 @@ void TestMainWindow::reportShowsAndLogs()
     // Reports of the link pages reach the status bar too.
     emit window->model1Form.comForm.reportMessage(QStringLiteral("from the serial page"));
     QCOMPARE(window->labelReport.text(), QStringLiteral("from the serial page"));
+    emit window->model77gForm.netForm.reportMessage(QStringLiteral("Connection refused"));
+    QCOMPARE(window->labelReport.text(), QStringLiteral("Connection refused"));
+    emit window->model2Form.netServerDialog.reportMessage(QStringLiteral("设备号重复!"));
+    QCOMPARE(window->labelReport.text(), QStringLiteral("设备号重复!"));
 }
 
 void TestMainWindow::reportKeepsTheChosenLog_data()
