@@ -1,6 +1,7 @@
 #include "rollingfile.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -60,8 +61,10 @@ bool RollingFile::openLocked()
 
 void RollingFile::append(const QByteArray &bytes)
 {
-    // Without an event loop no timer would ever write the buffer out.
-    const bool eventLoop = QAbstractEventDispatcher::instance(thread()) != nullptr;
+    // Without an event loop no timer would ever write the buffer out; once the
+    // application is closing down its loop will not run again.
+    const bool eventLoop = QAbstractEventDispatcher::instance(thread()) != nullptr
+        && !QCoreApplication::closingDown();
     bool startTimer = false;
     {
         QMutexLocker lock(&mutex);

@@ -14,9 +14,9 @@
 // Contract:
 // - append() adds the bytes unchanged (text mode: line ends follow the
 //   platform). In a thread that runs an event loop they reach the disk at most
-//   flushDelayMs later, at flush() and at close(); in a thread without one
-//   (before the application exists, after it ended) the file is opened,
-//   appended and closed at once, as a second process may share it.
+//   kFlushDelayMs later, at flush() and at close(); in a thread without one
+//   (before the application exists, while it closes down) the file is opened,
+//   appended and closed at once.
 // - Before an append would take the file beyond sizeLimit bytes, the file is
 //   renamed to rolledPath() ("debug.txt" becomes "debug.1.txt"), replacing the
 //   older generation there, and a new file starts. A single append larger than

@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <memory>
+
 // A device form that only counts what the base hands it.
 class RecordingForm : public BaseDialog
 {
@@ -57,6 +59,7 @@ private slots:
     void lostLinkIsOfflineAtOnce();
     void sendDataGoesOnlyOverOpenLinks();
     void checksumRecordGoesToFile();
+    void formsShareOneChecksumFile();
     void decodersDelegateAndRecord_data();
     void decodersDelegateAndRecord();
 };
@@ -267,6 +270,26 @@ void TestBaseDialog::checksumRecordGoesToFile()
     QCOMPARE(lines.mid(1, 5), (QStringList { QStringLiteral("Checksum Error:KL60"), QStringLiteral("checksum:dc"),
                                              QStringLiteral("checksumActual:dd"), QStringLiteral("MsgArray Len:9"),
                                              QStringLiteral("MsgArray:4b 4c 3c 09 00 00 00 00 dd") }));
+}
+
+void TestBaseDialog::formsShareOneChecksumFile()
+{
+    // One writer keeps one size count, so the roll-over never renames a file
+    // another form still appends to.
+    QFile::remove(QStringLiteral("./checksum.txt"));
+    auto first = std::make_unique<RecordingForm>();
+    RecordingForm second;
+    QCOMPARE(&first->checksumFile, &second.checksumFile);
+    first->logChecksumError(QStringLiteral("A"), 1, 2, QByteArray("\x01"));
+    second.logChecksumError(QStringLiteral("B"), 3, 4, QByteArray("\x02"));
+    first.reset();
+    second.logChecksumError(QStringLiteral("C"), 5, 6, QByteArray("\x03"));
+    second.checksumFile.flush();
+    QFile file(QStringLiteral("./checksum.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.filter(QStringLiteral("Checksum Error:")),
+             (QStringList{ "Checksum Error:A", "Checksum Error:B", "Checksum Error:C" }));
 }
 
 void TestBaseDialog::decodersDelegateAndRecord_data()
