@@ -1,4 +1,5 @@
 #include "comform.h"
+#include "englishtranslation.h"
 #include "ptypair.h"
 #include "ui_comform.h"
 
@@ -27,6 +28,7 @@ private slots:
     void writeWhileClosedIsDropped();
     void settingsSavedOnOpenAndRestored();
     void failedOpenReports();
+    void unpluggedAdapterClosesThePort_data();
     void unpluggedAdapterClosesThePort();
     void vanishedPortIsReopenedWhenItReturns_data();
     void vanishedPortIsReopenedWhenItReturns();
@@ -165,21 +167,35 @@ void TestComForm::failedOpenReports()
     QVERIFY(!QSettings(QStringLiteral("KLV"), QStringLiteral("Velmoro")).contains(QStringLiteral("PortBaud")));
 }
 
+void TestComForm::unpluggedAdapterClosesThePort_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Chinese") << false;
+    QTest::newRow("English") << true;
+}
+
 void TestComForm::unpluggedAdapterClosesThePort()
 {
+    QFETCH(bool, english);
+    std::unique_ptr<EnglishTranslation> translation;
+    if (english) {
+        translation = std::make_unique<EnglishTranslation>();
+        QVERIFY(translation->isLoaded());
+    }
     PtyPair pty;
     auto page = openPage(pty);
     QSignalSpy reports(page.get(), &ComForm::reportMessage);
     pty.hangUp();
     QSignalSpy lost(page.get(), &ComForm::linkLost);
     QTRY_VERIFY(!page->serialPort.isOpen());
-    QCOMPARE(page->ui->pushButtonComPotConnect->text(), QStringLiteral("连接"));
+    QCOMPARE(page->ui->pushButtonComPotConnect->text(), english ? QStringLiteral("Connect") : QStringLiteral("连接"));
     QCOMPARE(reports.size(), 1);
-    QCOMPARE(reports.at(0).at(0).toString(), QStringLiteral("串口已断开!"));
+    QCOMPARE(reports.at(0).at(0).toString(), english ? QStringLiteral("Serial port lost!") : QStringLiteral("串口已断开!"));
     QCOMPARE(lost.size(), 1);
     QVERIFY(!page->isLinkOpen());
     QVERIFY(page->isWaitingForPort());
-    QCOMPARE(page->statusText(), QStringLiteral("等待设备… ") + pty.slavePath().mid(5));
+    QCOMPARE(page->statusText(), (english ? QStringLiteral("Waiting for device… ") : QStringLiteral("等待设备… "))
+                                     + pty.slavePath().mid(5));
     QCOMPARE(page->statusStyle(true), QStringLiteral("color: red"));
 }
 

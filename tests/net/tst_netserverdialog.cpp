@@ -550,6 +550,12 @@ void TestNetServerDialog::retranslatesToEnglish()
     QCOMPARE(page.ui->pushButtonOpen->text(), QStringLiteral("Open"));
     QCOMPARE(page.ui->pushButtonClose->text(), QStringLiteral("Close"));
     QCOMPARE(page.ui->pushButtonOK->text(), QStringLiteral("OK"));
+    QVERIFY(open(page));
+    QSignalSpy reports(&page, &NetServerDialog::reportMessage);
+    QVERIFY(addRadar(page, 2));
+    QVERIFY(addRefusedRadar(page, 2));
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.at(0).at(0).toString(), QStringLiteral("Duplicate Device Number!"));
 
     english.remove();
     page.retranslateUi();
