@@ -184,15 +184,15 @@ void MainWindow::refreshStatusBar()
 
 void MainWindow::drawStatusBar(BaseDialog &dialog)
 {
-    if (dialog.online) {
+    if (dialog.controller->online) {
         labelOnline.setText(tr("联机"));
         labelOnline.setStyleSheet(QString());
     } else {
         labelOnline.setText(tr("超时"));
         labelOnline.setStyleSheet(QStringLiteral("color: red;"));
-        dialog.deviceText.clear();
+        dialog.controller->deviceText.clear();
     }
-    labelDevice.setText(dialog.deviceText);
+    labelDevice.setText(dialog.controller->deviceText);
 
     // Replies over the serial page and the TCP client both count as serial replies.
     const struct {
@@ -200,10 +200,10 @@ void MainWindow::drawStatusBar(BaseDialog &dialog)
         QLabel &label;
         bool replied;
     } links[] = {
-        { dialog.comForm, labelCom, dialog.comReplied },
-        { dialog.netForm, labelNet, dialog.comReplied },
-        { dialog.canDialog, labelCan, dialog.canReplied },
-        { dialog.netServerDialog, labelNetServer, dialog.comReplied },
+        { dialog.comForm, labelCom, dialog.controller->comReplied },
+        { dialog.netForm, labelNet, dialog.controller->comReplied },
+        { dialog.canDialog, labelCan, dialog.controller->canReplied },
+        { dialog.netServerDialog, labelNetServer, dialog.controller->comReplied },
     };
     for (const auto &link : links) {
         const QString text = link.page.statusText();

@@ -3,10 +3,8 @@
 
 #include "baudlists.h"
 
-RadarConfigForm::CanHandlerMap Model2Form::canHandlers;
-
 Model2Form::Model2Form(QWidget *parent)
-    : RadarConfigForm(canHandlers, parent)
+    : RadarConfigForm(parent)
     , ui(new Ui::Model2Form)
 {
     // The base's form description already named this dialog; setupUi keeps a

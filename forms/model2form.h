@@ -17,9 +17,6 @@ public:
     explicit Model2Form(QWidget *parent = nullptr);
     ~Model2Form() override;
 
-    // CAN reply identifier -> handler, one map for every 24G form.
-    static CanHandlerMap canHandlers;
-
 public slots:
     void retranslate() override;
     void on_pushButtonUpdate_clicked();

@@ -3,7 +3,7 @@
 
 #include "advancedetectparamdialog.h"
 #include "basedialog.h"
-#include "firmwareblocktransfer.h"
+#include "radarconfigcontroller.h"
 #include "paintheightform.h"
 #include "paintwavedatadialog.h"
 
@@ -22,7 +22,6 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class ConfigStreamReceiver;
 class UserPrompts;
 
 // The widgets the shared logic reads and fills. The 24G and 77G form
@@ -73,11 +72,14 @@ struct RadarConfigWidgets
     static RadarConfigWidgets from(const GeneratedUi &ui);
 };
 
-// What the 24G and 77G device forms share: the "KL" configuration frames and
-// their CAN messages, the radar information, port configuration, detection and
-// advanced parameter groups, the device-information poll and the automatic
-// settings read, the live heights, echo data and their recording, and the
-// height plot, echo viewer and advanced-parameter dialog.
+// What the 24G and 77G device forms share on the screen: the radar
+// information, port configuration, detection and advanced parameter groups,
+// the live heights, echo data and their recording, the firmware update's
+// questions and progress, and the height plot, echo viewer and
+// advanced-parameter dialog. The radar itself — requests, replies, poll,
+// automatic read, heights and the update sequence — is the widget-free
+// RadarConfigController; this class maps its values to widgets and back and
+// turns its outcomes into texts.
 //
 // A concrete form builds its own form description on this dialog, hands the
 // widgets over with bindWidgets() and moves its groups into the base layout.
@@ -89,48 +91,20 @@ class RadarConfigForm : public BaseDialog
     Q_OBJECT
 
 public:
-    using CanHandler = void (RadarConfigForm::*)(const QByteArray &payload);
-    struct CanHandlerEntry
-    {
-        CanHandler handle = nullptr;
-        // Replies with fewer payload bytes are dropped before the handler runs.
-        int minPayload = 0;
-    };
-    // CAN reply identifier -> handler. Each concrete form class keeps one map
-    // for all its instances.
-    using CanHandlerMap = QHash<quint32, CanHandlerEntry>;
-
     ~RadarConfigForm() override;
 
-    // Requests to the radar: a configuration frame on the byte-stream links
-    // (sendData), a CAN message on the CAN link (sendCanFrame).
-    void sendReadFrame(quint8 command);
-    // payload begins with the write guard; totalLength is 9 + payload size.
-    void sendWriteFrame(quint8 command, quint16 totalLength, const QByteArray &payload);
-    void sendCanRequest(quint16 identifier, const QByteArray &payload = QByteArray());
-
-    // Appends one received chunk to buffer and handles every configuration frame
-    // and height frame found in it. channel 1 is the radar on the active link,
-    // channel 2 the TCP server's other clients.
-    void decodeReceived(QByteArray &buffer, const QByteArray &bytes, int channel);
-
-    // Reports an 11-byte write acknowledgement; true if frame was one (the
-    // reply handler then has nothing more to read).
-    bool checkWriteAck(const QByteArray &frame);
-
     void closePlotWindows() override;
+
+    RadarConfigController &radar;
 
     PaintWaveDataDialog waveDataDialog;
     AdvanceDetectParamDialog advanceDialog;
     PaintHeightForm heightPlot;
 
+    // The serial page follows a port-configuration write once the radar has
+    // switched its rate.
     QTimer portReopenTimer;
 
-    // The 24G firmware update (command 0x15): the transfer, its 200 ms resend
-    // tick and the pause before the port follows the radar into its boot loader.
-    FirmwareBlockTransfer firmwareTransfer;
-    QTimer retransmitTimer;
-    QTimer enterUpdateTimer;
     // The update password is asked once per run.
     bool passwordNeeded = true;
 
@@ -139,18 +113,10 @@ public:
     // replaced, others stay the caller's.
     void setUserPrompts(UserPrompts *prompts);
 
-    // Collects the blocks of a CAN basic-information read.
-    QByteArray blockAccumulator;
-
     QFile heightFile;
     QFile heightFile2;
     QFile waveFile;
     QFile waveFile2;
-
-    // Streams of the TCP server page's sendData1 (channel 1) and sendData2
-    // (channel 2) signals.
-    QByteArray serverBuffer1;
-    QByteArray serverBuffer2;
 
 signals:
     void showAdvanceParamSignal(ADVANCE_PARAM_t param);
@@ -162,8 +128,6 @@ signals:
 
 public slots:
     void retranslate() override;
-    void receiveData(QByteArray data) override;
-    void receiveCanFrame(QCanBusFrame frame) override;
 
     void on_pushButtonShowWavData_clicked();
     void on_pushButtonDetectParamAdvance_clicked();
@@ -184,14 +148,14 @@ public slots:
     void handleSelectedFile(const QString &file);
     void handleDialogCancel();
     void on_comboBoxProtocolNo_currentTextChanged(const QString &text);
+    void on_comboBoxProtocolNoCan_currentTextChanged(const QString &text);
     void showHeight(double height);
     void showHeight2(double height);
     void on_checkBoxSaveHeight_stateChanged(int state);
     void on_checkBoxSaveWave_stateChanged(int state);
 
 protected:
-    // Fills canHandlers, the concrete form class's own map.
-    RadarConfigForm(CanHandlerMap &canHandlers, QWidget *parent);
+    explicit RadarConfigForm(QWidget *parent);
 
     // Called by the concrete form right after its setupUi().
     void bindWidgets(const RadarConfigWidgets &widgets);
@@ -214,57 +178,23 @@ protected:
 private:
     // Shows a value the radar sent in one of the form's value labels.
     void showValue(QLabel *label, const QString &text);
-
-    void poll();
-    void autoRead();
     void reopenSerialPort();
-
-    // A device-information reply came from the radar's boot loader.
-    void bootLoaderAnswered(const QByteArray &frame);
-    void switchPortForBootLoader();
-    void applyUpdateStep(const FirmwareBlockTransfer::Step &step);
-
-    void handleEvents(ConfigStreamReceiver &receiver, QByteArray &buffer, int channel);
-    void dispatchFrame(const QByteArray &frame, int channel);
-    void emitHeight(int channel, double height);
-    void reportChecksumError(const QString &argument);
-    void reportGetFinished(quint8 command);
-    void reportShortReply(const QByteArray &frame);
+    void showOutcome(RadarConfigController::Outcome outcome, const QString &argument);
+    void showUpdateOutcome(FirmwareOutcome outcome);
+    void showAdvanceParams(const ADVANCE_PARAM_t &param, RadarConfigController::AdvancePart part);
+    void showEcho(const QVector<quint16> &samples, const QByteArray &frame, int channel);
+    void showHeightOnChannel(double height, int channel);
+    void showValidity(quint8 validity, int channel);
+    void reportInvalidParameter();
     // One line appended to a recording file.
     static void appendRecord(QFile &file, const QByteArray &line);
 
-    void handleBasicInfoReply(const QByteArray &frame);
-    void handleDeviceInfoReply(const QByteArray &frame);
-    void handlePortConfigReply(const QByteArray &frame);
-    void handleDetectionReply(const QByteArray &frame);
-    void handleAdvanceReply(const QByteArray &frame);
-    void handleEchoReply(const QByteArray &frame, int channel);
-
-    void handleCanHeightFrame(quint32 identifier, const QByteArray &payload);
-
-    void handleDetectionRead(const QByteArray &payload);         // 0x30A
-    void handleDetectionWrite(const QByteArray &payload);        // 0x30C
-    void handleAdvanceFirstHalfRead(const QByteArray &payload);  // 0x30E
-    void handleAdvanceWrite(const QByteArray &payload);          // 0x310, 0x314
-    void handleAdvanceSecondHalfRead(const QByteArray &payload); // 0x312
-    void handlePortConfigRead(const QByteArray &payload);        // 0x316
-    void handlePortConfigWrite(const QByteArray &payload);       // 0x318, 0x31C
-    void handleCanIdRead(const QByteArray &payload);             // 0x31A
-    void handleBasicInfoReadStart(const QByteArray &payload);    // 0x31E
-    void handleBasicInfoWriteStart(const QByteArray &payload);   // 0x320
-    void handleBasicInfoReadEnd(const QByteArray &payload);      // 0x322
-    void handleBasicInfoWriteEnd(const QByteArray &payload);     // 0x324
-    void handleBasicInfoBlock(const QByteArray &payload);        // 0x326
-    void handleBasicInfoBlockWritten(const QByteArray &payload); // 0x328
-    void handleDeviceInfoCan(const QByteArray &payload);         // 0x32A
-
-    RadarPayloads::PortConfig portConfigFromWidgets() const;
+    std::optional<RadarPayloads::PortConfig> portConfigFromWidgets() const;
     void showPortConfig(const RadarPayloads::PortConfig &config);
-    quint32 canIdFromWidget() const;
-    RadarPayloads::DetectionParams detectionParamsFromWidgets() const;
+    std::optional<quint32> canIdFromWidget() const;
+    std::optional<RadarPayloads::DetectionParams> detectionParamsFromWidgets() const;
     void showDetectionParams(const RadarPayloads::DetectionParams &params);
 
-    const CanHandlerMap &canHandlers;
     UserPrompts *prompts = nullptr;
     QHash<QLabel *, QString> shownValues; // what the radar's values last put in each label
 };

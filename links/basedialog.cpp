@@ -8,10 +8,6 @@
 #include <QDebug>
 
 namespace {
-constexpr int kOnlineTimeoutMs = 2000;
-constexpr int kPollIntervalMs = 1000;
-constexpr int kAutoReadIntervalMs = 500;
-
 // One writer for all forms, so that one size count decides the roll-over.
 std::shared_ptr<RollingFile> checksumRecordFile()
 {
@@ -26,15 +22,23 @@ std::shared_ptr<RollingFile> checksumRecordFile()
 }
 
 BaseDialog::BaseDialog(QWidget *parent)
+    : BaseDialog(new RadarController, parent)
+{
+}
+
+BaseDialog::BaseDialog(RadarController *radarController, QWidget *parent)
     : QDialog(parent)
     , comForm(nullptr)
     , netForm(nullptr)
     , canDialog(nullptr)
     , netServerDialog(nullptr)
+    , controller(radarController)
     , ui(new Ui::BaseDialog)
     , sharedChecksumFile(checksumRecordFile())
     , checksumFile(*sharedChecksumFile)
 {
+    controller->setParent(this);
+    controller->setPollCondition([this] { return isVisible(); });
     ui->setupUi(this);
     // Spare height goes below the device form's groups, never into them.
     ui->gridLayout_2->setRowStretch(2, 1);
@@ -53,25 +57,10 @@ BaseDialog::BaseDialog(QWidget *parent)
     connect(this, &BaseDialog::sendData, &netServerDialog, &NetServerDialog::tcpWrite);
     connect(&canDialog, &CanDialog::sendFrame, this, &BaseDialog::receiveCanFrame);
     connect(this, &BaseDialog::sendCanFrame, &canDialog, &CanDialog::writeFrame);
+    connect(controller, &RadarController::sendBytes, this, &BaseDialog::sendData);
+    connect(controller, &RadarController::sendCanFrame, this, &BaseDialog::sendCanFrame);
     connect(&comForm, &ComForm::linkLost, this, &BaseDialog::markLinkLost);
     connect(&netForm, &NetForm::linkLost, this, &BaseDialog::markLinkLost);
-
-    connect(&onlineTimer, &QTimer::timeout, this, [this] { online = false; });
-    // A silence re-arms the automatic settings read only on the link kind it
-    // happened on: over the network the read runs once per program start.
-    connect(&canReplyTimer, &QTimer::timeout, this, [this] {
-        canReplied = false;
-        if (link == LinkKind::Can)
-            autoReadPending = true;
-    });
-    connect(&comReplyTimer, &QTimer::timeout, this, [this] {
-        comReplied = false;
-        if (isSerialLink(link))
-            autoReadPending = true;
-    });
-
-    pollTimer.start(kPollIntervalMs);
-    autoReadTimer.start(kAutoReadIntervalMs);
 
     checksumFile.open();
 }
@@ -112,6 +101,10 @@ void BaseDialog::useLink(LinkKind kind)
     case LinkKind::TcpServer: showNetServerPage(); break;
     }
     link = kind;
+    // The controller's re-arm rule tells only these three kinds apart.
+    controller->linkType = isSerialLink(kind) ? RadarController::SerialLink
+        : kind == LinkKind::Can                ? RadarController::CanLink
+                                               : RadarController::NetworkLink;
 }
 
 void BaseDialog::showLinkPage(QWidget *page)
@@ -137,36 +130,28 @@ void BaseDialog::retranslate()
 
 void BaseDialog::receiveData(QByteArray data)
 {
-    Q_UNUSED(data)
-    markOnline();
+    controller->receiveBytes(data);
 }
 
 void BaseDialog::receiveCanFrame(QCanBusFrame frame)
 {
-    Q_UNUSED(frame)
-    markOnline();
+    controller->receiveCanFrame(frame);
 }
 
 void BaseDialog::closePlotWindows()
 {
 }
 
-void BaseDialog::markOnline()
-{
-    online = true;
-    onlineTimer.start(kOnlineTimeoutMs);
-}
-
 void BaseDialog::markLinkLost()
 {
-    online = false;
-    comReplied = false;
-    onlineTimer.stop();
-    comReplyTimer.stop();
+    controller->online = false;
+    controller->comReplied = false;
+    controller->onlineTimer.stop();
+    controller->comReplyTimer.stop();
     // What a reply silence would do two seconds later: a radar that comes
     // back over serial has its settings read again.
     if (isSerialLink(link))
-        autoReadPending = true;
+        controller->autoReadPending = true;
 }
 
 int BaseDialog::decodeKlv(QByteArray &buffer, double *height, quint8 *valid)

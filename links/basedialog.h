@@ -10,11 +10,12 @@
 #include <memory>
 
 #include "candialog.h"
-#include "heightdecoders.h"
 #include "comform.h"
+#include "heightdecoders.h"
 #include "linkkind.h"
 #include "netform.h"
 #include "netserverdialog.h"
+#include "radarcontroller.h"
 #include "rollingfile.h"
 
 namespace Ui {
@@ -22,15 +23,20 @@ class BaseDialog;
 }
 
 // Common base of the three device forms. It owns the form's four link pages,
-// shows the one the main window picks, routes what the form sends to every
-// page (each page writes only while its own link is open) and hands what the
-// pages receive back to the form through the virtual receive operations.
+// shows the one the main window picks, routes what the form's controller sends
+// to every page (each page writes only while its own link is open) and hands
+// what the pages receive to the controller through the virtual receive
+// operations. The controller keeps the radar's state: online and reply flags,
+// version text, poll and automatic read.
 class BaseDialog : public QDialog
 {
     Q_OBJECT
 
 public:
+    // A base with a controller that only keeps the link state.
     explicit BaseDialog(QWidget *parent = nullptr);
+    // Takes ownership of the family's controller.
+    BaseDialog(RadarController *controller, QWidget *parent);
     ~BaseDialog() override;
 
     void showComPage();
@@ -61,21 +67,12 @@ public:
     CanDialog canDialog;
     NetServerDialog netServerDialog;
 
-    bool online = false;
-    bool canReplied = false;
-    bool comReplied = false;
-    bool autoReadPending = true;
-    QString deviceText;
-    LinkKind link = LinkKind::Uart; // set by the main window
+    // The radar's state: online, comReplied, canReplied, autoReadPending,
+    // deviceText, dataBuffer and their timers.
+    RadarController *const controller;
+    LinkKind link = LinkKind::Uart; // set by the main window through useLink
 
     Ui::BaseDialog *ui;
-    QByteArray dataBuffer;
-
-    QTimer onlineTimer;
-    QTimer canReplyTimer;
-    QTimer comReplyTimer;
-    QTimer pollTimer;
-    QTimer autoReadTimer;
 
 private:
     std::shared_ptr<RollingFile> sharedChecksumFile;
@@ -96,7 +93,6 @@ signals:
 
 private:
     void showLinkPage(QWidget *page);
-    void markOnline();
     // A link page lost its link: the form is offline now, not two seconds later.
     void markLinkLost();
     // Writes the record of a decoder's checksum error; passes its result on.

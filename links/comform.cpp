@@ -116,6 +116,21 @@ QString ComForm::statusStyle(bool replied) const
     return replyStyle(replied && serialPort.isOpen());
 }
 
+void ComForm::reopenAtRate(qint32 baud)
+{
+    pushButtonComPortDisconnect_clicked();
+    if (serialPort.setBaudRate(baud, QSerialPort::AllDirections) && serialPort.open(QIODevice::ReadWrite))
+        qDebug() << "Open Com Success:" << serialPort.portName();
+    else
+        qDebug() << serialPort.errorString();
+}
+
+void ComForm::reopenAtChosenRate()
+{
+    pushButtonComPortDisconnect_clicked();
+    on_pushButtonComPotConnect_clicked();
+}
+
 void ComForm::retranslateUi()
 {
     const int parityIndex = ui->comboBoxComPortParity->currentIndex();

@@ -31,6 +31,11 @@ public:
     void setBaudIndex(quint8 index);
     void restoreSettings();
     void closeCom();
+    // Reopens the open port at baud without changing the rate chosen on the
+    // page (a radar's boot loader talks at its own rate for a while).
+    void reopenAtRate(qint32 baud);
+    // Reopens the port at the rate chosen on the page.
+    void reopenAtChosenRate();
     void retranslateUi();
 
     bool isLinkOpen() const override;

@@ -2,6 +2,7 @@
 #define HEIGHTDECODERS_H
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QLoggingCategory>
 #include <QString>
 
@@ -21,6 +22,7 @@ struct ChecksumRecord
     uint checksumActual = 0;
     QByteArray frame;
 };
+Q_DECLARE_METATYPE(ChecksumRecord)
 
 enum HeightDecodeResult {
     HeightDecoded = 0,      // height (and for KLV the validity byte) stored

@@ -13,4 +13,4 @@ file(WRITE ${velmoro_qrc_file}
     "<RCC><qresource prefix=\"/\"><file>Velmoro_en_001.qm</file></qresource></RCC>\n")
 qt5_add_resources(velmoro_translation_sources ${velmoro_qrc_file})
 set_source_files_properties(${velmoro_qrc_file} PROPERTIES SKIP_AUTORCC ON)
-target_sources(velmoro_lib PRIVATE ${velmoro_translation_sources})
+target_sources(velmoro_app PRIVATE ${velmoro_translation_sources})

@@ -73,6 +73,7 @@ void TestMainWindow::startsWithEmptyDeviceAreaOnTheSerialPage()
                               static_cast<BaseDialog *>(&window->model2Form) }) {
         QCOMPARE(form->ui->stackedWidget->currentWidget(), &form->comForm);
         QCOMPARE(form->link, LinkKind::Uart);
+        QCOMPARE(form->controller->linkType, int(RadarController::SerialLink));
     }
     QVERIFY(window->windowTitle().startsWith(QLatin1String("Velmoro 20")));
     QVERIFY(window->height() <= 1000);
@@ -166,6 +167,10 @@ void TestMainWindow::linkSwitching()
     for (BaseDialog *form : forms) {
         QCOMPARE(form->ui->stackedWidget->currentIndex(), page);
         QCOMPARE(form->link, LinkKind(link));
+        // The controller's silence rule tells serial, CAN and network apart.
+        QCOMPARE(form->controller->linkType, isSerialLink(LinkKind(link)) ? int(RadarController::SerialLink)
+                                             : LinkKind(link) == LinkKind::Can ? int(RadarController::CanLink)
+                                                                                : int(RadarController::NetworkLink));
         QCOMPARE(form->comForm.serialPort.isOpen(), serialOpen);
         QCOMPARE(form->canDialog.isOpen(), canOpen);
         QCOMPARE(form->netServerDialog.server->isListening(), tcpOpen);
@@ -185,20 +190,22 @@ void TestMainWindow::linkMenuRunsTheChosenEntryLast()
     for (BaseDialog *form : { static_cast<BaseDialog *>(&window->model1Form), static_cast<BaseDialog *>(&window->model2Form) }) {
         QCOMPARE(form->ui->stackedWidget->currentWidget(), &form->comForm);
         QCOMPARE(form->link, LinkKind::Rs485);
+        QCOMPARE(form->controller->linkType, int(RadarController::SerialLink));
     }
     window->ui->actionNetServer->setChecked(true);
     QCOMPARE(window->model77gForm.ui->stackedWidget->currentWidget(), &window->model77gForm.netServerDialog);
     QCOMPARE(window->model77gForm.link, LinkKind::TcpServer);
+    QCOMPARE(window->model77gForm.controller->linkType, int(RadarController::NetworkLink));
 }
 
 void TestMainWindow::statusBarOnlineAndSerial()
 {
     Model2Form &form = window->model2Form;
-    form.deviceText = QStringLiteral("1.2.3.4");
+    form.controller->deviceText = QStringLiteral("1.2.3.4");
     window->drawStatusBar(form);
     QCOMPARE(window->labelOnline.text(), QStringLiteral("超时"));
     QCOMPARE(window->labelOnline.styleSheet(), QStringLiteral("color: red;"));
-    QVERIFY(form.deviceText.isEmpty());
+    QVERIFY(form.controller->deviceText.isEmpty());
     QVERIFY(window->labelCom.text().isEmpty());
 
     PtyPair pty;
@@ -207,8 +214,8 @@ void TestMainWindow::statusBarOnlineAndSerial()
     form.comForm.ui->comboBoxComPortParity->setCurrentIndex(1);
     form.comForm.ui->pushButtonComPotConnect->click();
     QVERIFY(form.comForm.serialPort.isOpen());
-    form.online = true;
-    form.deviceText = QStringLiteral("1.2.3.4");
+    form.controller->online = true;
+    form.controller->deviceText = QStringLiteral("1.2.3.4");
     window->drawStatusBar(form);
     QCOMPARE(window->labelOnline.text(), QStringLiteral("联机"));
     QVERIFY(window->labelOnline.styleSheet().isEmpty());
@@ -216,7 +223,7 @@ void TestMainWindow::statusBarOnlineAndSerial()
     // Qt names a port without its "/dev/" directory.
     QCOMPARE(window->labelCom.text(), pty.slavePath().mid(5) + QStringLiteral(", 115200, 8, Y, 1, N"));
     QCOMPARE(window->labelCom.styleSheet(), QStringLiteral("color: red"));
-    form.comReplied = true;
+    form.controller->comReplied = true;
     window->drawStatusBar(form);
     QCOMPARE(window->labelCom.styleSheet(), QStringLiteral("color: green"));
 
@@ -286,7 +293,7 @@ void TestMainWindow::statusBarTcpClientAndWaitingSerial()
     form.netForm.ui->spinBoxNetPortNum->setValue(peer.serverPort());
     form.netForm.ui->pushButtonNetConnect->click();
     QTRY_COMPARE(form.netForm.socket.state(), QAbstractSocket::ConnectedState);
-    form.comReplied = true;
+    form.controller->comReplied = true;
     window->drawStatusBar(form);
     QCOMPARE(window->labelNet.text(), QStringLiteral("127.0.0.1:%1").arg(peer.serverPort()));
     QCOMPARE(window->labelNet.styleSheet(), QStringLiteral("color: green"));

@@ -74,7 +74,7 @@ void TestModel2FormEndToEnd::settingsReadWrittenAndReadBack()
         QVERIFY(connectSerial(form, sim.ptyPath(), QStringLiteral("115200")));
 
         // The poll finds the radar and the automatic read fills every group.
-        QTRY_COMPARE_WITH_TIMEOUT(form.deviceText, QStringLiteral("2.1.0.5"), kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(form.controller->deviceText, QStringLiteral("2.1.0.5"), kTimeoutMs);
         QCOMPARE(formWidget<QLabel>(form, "labelModel")->text(), QStringLiteral("KV-RT02"));
         QTRY_COMPARE_WITH_TIMEOUT(formWidget<QLineEdit>(form, "lineEditLocationDesc")->text(), QStringLiteral("bench"), kTimeoutMs);
         QCOMPARE(formWidget<QLineEdit>(form, "lineEditDesc")->text(), QStringLiteral("Velmoro radar simulator"));
@@ -118,8 +118,8 @@ void TestModel2FormEndToEnd::settingsReadWrittenAndReadBack()
         QVERIFY(form.comForm.serialPort.isOpen());
         QCOMPARE(form.comForm.serialPort.baudRate(), 230400);
         // The radar still answers at the new rate.
-        form.deviceText.clear();
-        QTRY_COMPARE_WITH_TIMEOUT(form.deviceText, QStringLiteral("2.1.0.5"), kTimeoutMs);
+        form.controller->deviceText.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(form.controller->deviceText, QStringLiteral("2.1.0.5"), kTimeoutMs);
     }
 
     // A fresh form reads the radar's settings back.

@@ -204,7 +204,8 @@ void TestModel2FormLive::klvStream_data()
     const QByteArray bad = hex("4B4C0D 00 003039 01 5ACF");
     for (const char *stream : {"link", "server sendData1", "server sendData2"}) {
         QTest::addRow("%s 12.345 m", stream) << stream << good << double(float(12.345)) << "12.345m" << "1" << QStringList();
-        QTest::addRow("%s bad CRC", stream) << stream << bad << 0.0 << "0.000m" << "空" << QStringList{"校验和错误(KLV)!"};
+        // A frame that fails its check yields no height.
+        QTest::addRow("%s bad CRC", stream) << stream << bad << qQNaN() << "空" << "空" << QStringList{"校验和错误(KLV)!"};
     }
 }
 
@@ -223,25 +224,26 @@ void TestModel2FormLive::klvStream()
 
     // A stray byte ahead of the frame stays behind it, in the stream's own buffer.
     const QByteArray chunk = hex("01") + frame;
-    QByteArray *buffer = &form.dataBuffer;
+    QByteArray *buffer = &form.controller->dataBuffer;
     if (stream == QLatin1String("link")) {
         form.receiveData(chunk);
     } else if (channel2) {
         emit form.netServerDialog.sendData2(chunk);
-        buffer = &form.serverBuffer2;
+        buffer = &form.radar.otherClientBuffers[0];
     } else {
         emit form.netServerDialog.sendData1(chunk);
-        buffer = &form.serverBuffer1;
+        buffer = &form.radar.serverBuffer1;
     }
 
-    QCOMPARE(heights.size(), 1);
+    QCOMPARE(heights.size(), qIsNaN(height) ? 0 : 1);
     QVERIFY(otherHeights.isEmpty());
-    QCOMPARE(heights.first().first().toDouble(), height);
+    if (!heights.isEmpty())
+        QCOMPARE(heights.first().first().toDouble(), height);
     QTEST(formWidget<QLabel>(form, channel2 ? "labelFinalHeight2" : "labelFinalHeight")->text(), "label");
     QTEST(formWidget<QLabel>(form, channel2 ? "labelFinalHeightValid2" : "labelFinalHeightValid")->text(), "validity");
     QTEST(traffic.reportTexts(), "reports");
     QCOMPARE(*buffer, hex("01"));
-    QVERIFY(form.online);
+    QVERIFY(form.controller->online);
 }
 
 void TestModel2FormLive::compatibleStreamsAroundFrames_data()
@@ -273,7 +275,7 @@ void TestModel2FormLive::compatibleStreamsAroundFrames()
     for (const QList<QVariant> &emitted : heights)
         QCOMPARE(emitted.first().toDouble(), height);
     QCOMPARE(formWidget<QLabel>(form, "labelFinalHeight")->text(), QString::number(height, 'f', 3) + QLatin1Char('m'));
-    QVERIFY(form.dataBuffer.isEmpty());
+    QVERIFY(form.controller->dataBuffer.isEmpty());
 }
 
 void TestModel2FormLive::canHeightFrames_data()
@@ -292,8 +294,9 @@ void TestModel2FormLive::canHeightFrames_data()
     QTest::newRow("CAN_NRA24 frame while CAN_KLV chosen") << "CAN_KLV" << 2 << 0x72C << hex("1234 01F4") << QVariantList() << QStringList();
     QTest::newRow("CAN_KLV 12.345 m") << "CAN_KLV" << 0 << 0x535 << hex("000000 003039 D409")
                                       << QVariantList{double(float(12.345))} << QStringList();
+    // A frame that fails its check yields no height.
     QTest::newRow("CAN_KLV bad check value") << "CAN_KLV" << 0 << 0x535 << hex("000000 003039 D408")
-                                             << QVariantList{0.0} << QStringList{"校验和错误(4B4C03)!"};
+                                             << QVariantList() << QStringList{"校验和错误(4B4C03)!"};
     QTest::newRow("CAN_KLV payload of 7") << "CAN_KLV" << 0 << 0x535 << hex("000000 003039 D4") << QVariantList() << QStringList();
     QTest::newRow("CAN_KLV frame while DISABLE chosen") << "DISABLE" << 0 << 0x535 << hex("000000 003039 D409")
                                                         << QVariantList() << QStringList();

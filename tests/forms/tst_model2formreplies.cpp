@@ -153,11 +153,11 @@ void TestModel2FormReplies::deviceInfoReply()
     form.receiveData(frame);
 
     QTEST(formWidget<QLabel>(form, "labelModel")->text(), "model");
-    QTEST(form.deviceText, "version");
-    QVERIFY(form.comReplied);
-    QVERIFY(!form.canReplied);
-    QVERIFY(form.comReplyTimer.isActive());
-    QCOMPARE(form.comReplyTimer.interval(), 2000);
+    QTEST(form.controller->deviceText, "version");
+    QVERIFY(form.controller->comReplied);
+    QVERIFY(!form.controller->canReplied);
+    QVERIFY(form.controller->comReplyTimer.isActive());
+    QCOMPARE(form.controller->comReplyTimer.interval(), 2000);
     QVERIFY(traffic.reports.isEmpty());
     QCOMPARE(debug.containsStart(QStringLiteral("Enter Radar Update Mode.")), bootLoader);
     QCOMPARE(debug.contains(QStringLiteral("Open Window MSG: \"%1\"").arg(QString::fromLatin1(frame.toHex(' ')))),
@@ -238,7 +238,8 @@ void TestModel2FormReplies::writeAcknowledgements_data()
     QTest::addColumn<int>("deviceNumberAfter");
 
     QTest::newRow("0x3C status 0") << 0x3C << hex("0000") << "设置参数完成(3C)!" << 77;
-    QTest::newRow("0x3C status 5") << 0x3C << hex("0500") << "设置参数错误(5)!" << 77;
+    // A refused write leaves the radar's number as it was.
+    QTest::newRow("0x3C status 5") << 0x3C << hex("0500") << "设置参数错误(5)!" << 0;
     QTest::newRow("0x06 status 3") << 0x06 << hex("0300") << "设置参数错误(3)!" << 0;
     QTest::newRow("0x01 status 0xFFFF") << 0x01 << hex("FFFF") << "设置参数错误(-1)!" << 0;
     QTest::newRow("0x3D status 0") << 0x3D << hex("0000") << "设置参数完成(3D)!" << 0;
@@ -253,6 +254,8 @@ void TestModel2FormReplies::writeAcknowledgements()
     QSignalSpy waves(&form, &RadarConfigForm::showWaveDataSignal);
     QSignalSpy advance(&form, &RadarConfigForm::showAdvanceParamSignal);
     formWidget<QSpinBox>(form, "spinBoxDeviceNo")->setValue(77);
+    // The acknowledged number is the one the detection write sent.
+    formWidget<QPushButton>(form, "pushButtonDetectParamSet")->click();
     Traffic traffic(&form);
 
     const QByteArray ack = radarFrame(quint8(command), status);
@@ -297,8 +300,8 @@ void TestModel2FormReplies::shortReplies()
     QVERIFY(traffic.reports.isEmpty());
     QVERIFY(waves.isEmpty());
     QVERIFY(advance.isEmpty());
-    QVERIFY(form.deviceText.isEmpty());
-    QVERIFY(!form.comReplied);
+    QVERIFY(form.controller->deviceText.isEmpty());
+    QVERIFY(!form.controller->comReplied);
     QCOMPARE(formWidget<QLabel>(form, "labelModel")->text(), QStringLiteral("空"));
     QCOMPARE(formWidget<QSpinBox>(form, "spinBoxDeviceNo")->value(), 0);
     QVERIFY(debug.containsStart(QStringLiteral("reply too short:")) || debug.containsStart(QStringLiteral("invalid wave data length:")));
@@ -334,7 +337,7 @@ void TestModel2FormReplies::protocolChangeDuringReceive()
 
     QCOMPARE(formWidget<QComboBox>(form, "comboBoxProtocolNo")->currentText(), QStringLiteral("NRA24"));
     QCOMPARE(traffic.reportTexts(), QStringList{QStringLiteral("获取参数完成(3C)!")});
-    QVERIFY(form.dataBuffer.isEmpty());
+    QVERIFY(form.controller->dataBuffer.isEmpty());
 }
 
 void TestModel2FormReplies::canHandlerMap()
@@ -342,10 +345,10 @@ void TestModel2FormReplies::canHandlerMap()
     Model2Form form;
     const std::set<quint32> expected = {0x30A, 0x30C, 0x30E, 0x310, 0x312, 0x314, 0x316, 0x318, 0x31A,
                                         0x31C, 0x31E, 0x320, 0x322, 0x324, 0x326, 0x328, 0x32A};
-    const QList<quint32> keys = Model2Form::canHandlers.keys();
+    const QList<quint32> keys = RadarConfigController::canHandlers().keys();
     QCOMPARE(std::set<quint32>(keys.cbegin(), keys.cend()), expected);
-    QCOMPARE(Model2Form::canHandlers.value(0x318).handle, Model2Form::canHandlers.value(0x31C).handle);
-    QCOMPARE(Model2Form::canHandlers.value(0x310).handle, Model2Form::canHandlers.value(0x314).handle);
+    QCOMPARE(RadarConfigController::canHandlers().value(0x318).handle, RadarConfigController::canHandlers().value(0x31C).handle);
+    QCOMPARE(RadarConfigController::canHandlers().value(0x310).handle, RadarConfigController::canHandlers().value(0x314).handle);
 }
 
 void TestModel2FormReplies::canDetectionReply_data()
@@ -470,11 +473,11 @@ void TestModel2FormReplies::canDeviceInfo()
     LogCapture debug;
     form.receiveCanFrame(canFrame(0x32A, hex("1600 0A000001")));
     QCOMPARE(formWidget<QLabel>(form, "labelModel")->text(), QStringLiteral("KV-RT02"));
-    QCOMPARE(form.deviceText, QStringLiteral("10.0.0.1"));
-    QVERIFY(form.canReplied);
-    QVERIFY(!form.comReplied);
-    QVERIFY(form.canReplyTimer.isActive());
-    QCOMPARE(form.canReplyTimer.interval(), 2000);
+    QCOMPARE(form.controller->deviceText, QStringLiteral("10.0.0.1"));
+    QVERIFY(form.controller->canReplied);
+    QVERIFY(!form.controller->comReplied);
+    QVERIFY(form.controller->canReplyTimer.isActive());
+    QCOMPARE(form.controller->canReplyTimer.interval(), 2000);
     // The boot loader is recognised on the byte stream only.
     QVERIFY(!debug.containsStart(QStringLiteral("Enter Radar Update Mode.")));
     QVERIFY(debug.contains(QStringLiteral("Receive CAN ID \"32a\"")));
@@ -509,7 +512,7 @@ void TestModel2FormReplies::shortCanPayloads()
     QVERIFY(traffic.can.isEmpty());
     QVERIFY(advance1.isEmpty());
     QVERIFY(advance2.isEmpty());
-    QVERIFY(!form.canReplied);
+    QVERIFY(!form.controller->canReplied);
     QCOMPARE(formWidget<QSpinBox>(form, "spinBoxDeviceNo")->value(), 0);
     QCOMPARE(formWidget<QLineEdit>(form, "lineEditCanId")->text(), QString());
 }
@@ -526,7 +529,7 @@ void TestModel2FormReplies::nonDataFramesIgnored()
     error.setPayload(hex("00"));
     form.receiveCanFrame(error);
     QVERIFY(traffic.reports.isEmpty());
-    QVERIFY(form.online);
+    QVERIFY(form.controller->online);
 }
 
 // The 65 bytes of a CAN basic-information read: "Radar A" and "Roof" in their
@@ -576,7 +579,7 @@ void TestModel2FormReplies::canBasicInfoReadLosesBlock()
         if (k != 3)
             form.receiveCanFrame(readBlock(k, all));
     }
-    QCOMPARE(form.blockAccumulator.size(), 60);
+    QCOMPARE(form.radar.blockAccumulator.size(), 60);
     // The whole read starts again, on both transports.
     QCOMPARE(traffic.serialFrames(), QList<QByteArray>{hex("4B4C01 0900 0000 00 A1")});
     QCOMPARE(traffic.canFrames(), QStringList{"31d:"});
@@ -601,7 +604,7 @@ void TestModel2FormReplies::canBasicInfoBadStatusIgnored()
     // A block with a bad status neither starts nor ends a read.
     form.receiveCanFrame(readBlock(0, QByteArray(65, 'x'), 1));
     form.receiveCanFrame(readBlock(12, QByteArray(65, 'x'), 1));
-    QCOMPARE(form.blockAccumulator.size(), 65);
+    QCOMPARE(form.radar.blockAccumulator.size(), 65);
     QVERIFY(traffic.can.isEmpty());
     QVERIFY(traffic.serial.isEmpty());
 }
@@ -612,7 +615,7 @@ void TestModel2FormReplies::canBasicInfoAccumulatorBounded()
     const QByteArray all = readBlocks();
     for (int round = 0; round < 1000; ++round)
         form.receiveCanFrame(readBlock(5, all));
-    QVERIFY(form.blockAccumulator.size() <= 70);
+    QVERIFY(form.radar.blockAccumulator.size() <= 70);
     Traffic traffic(&form);
     form.receiveCanFrame(readBlock(12, all));
     QCOMPARE(traffic.canFrames(), QStringList{"31d:"});
@@ -657,46 +660,46 @@ void TestModel2FormReplies::autoRead()
     const QStringList canReads = {"31d:", "315:", "319:", "309:", "30d:", "311:"};
 
     Model2Form form;
-    form.link = QList<LinkKind>{ LinkKind::Uart, LinkKind::Can, LinkKind::TcpClient }.at(linkType);
-    form.pollTimer.stop();
-    form.autoReadTimer.stop();
+    form.controller->linkType = linkType;
+    form.controller->pollTimer.stop();
+    form.controller->autoReadTimer.stop();
     ScriptedRadar radar(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     Traffic traffic(&form);
-    QTimer &replyTimer = linkType == 1 ? form.canReplyTimer : form.comReplyTimer;
-    bool &replied = linkType == 1 ? form.canReplied : form.comReplied;
+    QTimer &replyTimer = linkType == 1 ? form.controller->canReplyTimer : form.controller->comReplyTimer;
+    bool &replied = linkType == 1 ? form.controller->canReplied : form.controller->comReplied;
 
     // No answer yet: nothing to read.
-    fire(form.autoReadTimer);
+    fire(form.controller->autoReadTimer);
     QVERIFY(traffic.serial.isEmpty());
 
-    fire(form.pollTimer);
+    fire(form.controller->pollTimer);
     QTRY_VERIFY(replied);
     traffic.clear();
-    fire(form.autoReadTimer);
+    fire(form.controller->autoReadTimer);
     QCOMPARE(traffic.serialFrames(), reads);
     QCOMPARE(traffic.canFrames(), canReads);
-    QVERIFY(!form.autoReadPending);
+    QVERIFY(!form.controller->autoReadPending);
 
     // Once only while the radar keeps answering.
-    fire(form.pollTimer);
+    fire(form.controller->pollTimer);
     QTRY_COMPARE(radar.answers, 2);
     traffic.clear();
-    fire(form.autoReadTimer);
+    fire(form.controller->autoReadTimer);
     QVERIFY(traffic.serial.isEmpty());
 
     // A silence of more than 2000 ms: the reply timer expires.
     radar.silent = true;
     fire(replyTimer);
     QVERIFY(!replied);
-    QCOMPARE(form.autoReadPending, readAgainAfterSilence);
+    QCOMPARE(form.controller->autoReadPending, readAgainAfterSilence);
 
     radar.silent = false;
-    fire(form.pollTimer);
+    fire(form.controller->pollTimer);
     QTRY_VERIFY(replied);
     traffic.clear();
-    fire(form.autoReadTimer);
+    fire(form.controller->autoReadTimer);
     QCOMPARE(traffic.serialFrames(), readAgainAfterSilence ? reads : QList<QByteArray>());
 }
 

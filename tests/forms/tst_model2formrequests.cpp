@@ -222,7 +222,7 @@ void TestModel2FormRequests::detectionWrite()
     formWidget<QCheckBox>(form, "checkBoxUART")->setChecked(enables & 1);
     formWidget<QCheckBox>(form, "checkBoxRS485")->setChecked(enables & 2);
     formWidget<QCheckBox>(form, "checkBoxRS232")->setChecked(enables & 4);
-    form.dataBuffer = "stale stream bytes";
+    form.controller->dataBuffer = "stale stream bytes";
 
     formWidget<QPushButton>(form, "pushButtonDetectParamSet")->click();
 
@@ -235,7 +235,7 @@ void TestModel2FormRequests::detectionWrite()
     QByteArray can = hex("2C 01 04 6400");
     can.append(modeByte).append(flagsByte);
     QCOMPARE(traffic.canFrames(), QStringList{"30b:" + QString::fromLatin1(can.toHex())});
-    QVERIFY(form.dataBuffer.isEmpty());
+    QVERIFY(form.controller->dataBuffer.isEmpty());
 }
 
 void TestModel2FormRequests::advanceWrite()
@@ -261,13 +261,13 @@ void TestModel2FormRequests::pollOnlyWhileVisible()
 {
     Model2Form form;
     Traffic traffic(&form);
-    QVERIFY(QMetaObject::invokeMethod(&form.pollTimer, "timeout", Qt::DirectConnection));
+    QVERIFY(QMetaObject::invokeMethod(&form.controller->pollTimer, "timeout", Qt::DirectConnection));
     QVERIFY(traffic.serial.isEmpty());
     QVERIFY(traffic.can.isEmpty());
 
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(QMetaObject::invokeMethod(&form.pollTimer, "timeout", Qt::DirectConnection));
+    QVERIFY(QMetaObject::invokeMethod(&form.controller->pollTimer, "timeout", Qt::DirectConnection));
     QCOMPARE(traffic.serialFrames(), QList<QByteArray>{hex("4B4C0B 0900 0000 00 AB")});
     QCOMPARE(traffic.canFrames(), QStringList{"329:"});
 }
@@ -275,9 +275,9 @@ void TestModel2FormRequests::pollOnlyWhileVisible()
 void TestModel2FormRequests::protocolChangeEmptiesTheBuffer()
 {
     Model2Form form;
-    form.dataBuffer = hex("AAAA 0C07");
+    form.controller->dataBuffer = hex("AAAA 0C07");
     formWidget<QComboBox>(form, "comboBoxProtocolNo")->setCurrentText(QStringLiteral("NRA24"));
-    QVERIFY(form.dataBuffer.isEmpty());
+    QVERIFY(form.controller->dataBuffer.isEmpty());
 }
 
 QTEST_MAIN(TestModel2FormRequests)

@@ -205,7 +205,7 @@ void TestModel2FormUpdate::confirmation()
     QCOMPARE(bench.prompts.prompts, expectedPrompts);
     QCOMPARE(bench.traffic.serialFrames(), sent ? QList<QByteArray>{kEnterUpdateFrame} : QList<QByteArray>());
     QCOMPARE(bench.traffic.reportTexts(), sent ? QStringList{QStringLiteral("等待进入升级模式!")} : QStringList());
-    QCOMPARE(bench.form.enterUpdateTimer.isActive(), sent);
+    QCOMPARE(bench.form.radar.update.enterTimer.isActive(), sent);
     // Nothing of the update goes out on CAN.
     QVERIFY(bench.traffic.canFrames().isEmpty());
     // Until a right password was given, the next press asks for it again.
@@ -217,8 +217,8 @@ void TestModel2FormUpdate::passwordAskedOncePerRun()
     UpdateBench bench;
     bench.pressUpdate();
     QCOMPARE(bench.traffic.serialFrames(), QList<QByteArray>{kEnterUpdateFrame});
-    QVERIFY(bench.form.enterUpdateTimer.isSingleShot());
-    QCOMPARE(bench.form.enterUpdateTimer.interval(), 1000);
+    QVERIFY(bench.form.radar.update.enterTimer.isSingleShot());
+    QCOMPARE(bench.form.radar.update.enterTimer.interval(), 1000);
 
     bench.prompts.prompts.clear();
     bench.traffic.clear();
@@ -242,7 +242,8 @@ void TestModel2FormUpdate::bootLoaderAnswerOffersTheFile()
                          QStringLiteral("VDP文件 (*.vdp);;HEX文件 (*.hex);;所有文件 (*)")};
 
     // The radar's own firmware does not open the chooser, its boot loader does
-    // (first version byte 10 or 11), on every answer until a file is chosen.
+    // (first version byte 10 or 11), once: further answers while the user
+    // chooses leave the chooser alone.
     bench.form.receiveData(deviceInfo(hex("02010005")));
     QVERIFY(bench.prompts.prompts.isEmpty());
     LogCapture debug;
@@ -251,20 +252,30 @@ void TestModel2FormUpdate::bootLoaderAnswerOffersTheFile()
     QVERIFY(debug.containsStart(QStringLiteral("Enter Radar Update Mode.")));
     QVERIFY(debug.contains(QStringLiteral("Open Window MSG: \"4b 4c 0b 0f 00 00 00 00 16 00 0a 00 00 01 d2\"")));
     bench.form.receiveData(deviceInfo(hex("0B020304")));
-    QCOMPARE(bench.prompts.prompts.size(), 2);
+    QCOMPARE(bench.prompts.prompts.size(), 1);
 
+    // A cancelled choice stays cancelled: the answers only say where the radar waits.
     bench.prompts.cancelFileChoice();
     QCOMPARE(bench.traffic.reportTexts(), QStringList{QStringLiteral("升级取消!")});
     QVERIFY(bench.traffic.serialFrames().isEmpty());
     bench.form.receiveData(deviceInfo(hex("0A000001")));
-    QCOMPARE(bench.prompts.prompts.size(), 3);
+    QCOMPARE(bench.prompts.prompts.size(), 1);
+    QCOMPARE(bench.traffic.reportTexts().last(), QStringLiteral("雷达在升级模式中等待, 请点击升级!"));
+
+    // The update button offers the file again at the boot loader's next answer.
+    bench.pressUpdate();
+    fire(bench.form.radar.update.enterTimer);
+    const int promptsBefore = bench.prompts.prompts.size();
+    bench.form.receiveData(deviceInfo(hex("0A000001")));
+    QCOMPARE(bench.prompts.prompts.size(), promptsBefore + 1);
+    QCOMPARE(bench.prompts.prompts.last(), chooser);
 
     // While the file goes out, the boot loader's answers to the poll ask nothing.
     bench.prompts.pickFile(firmwareFile(130));
-    QVERIFY(bench.form.firmwareTransfer.isUpdating());
+    QVERIFY(bench.form.radar.updateProcedure().transfer.isUpdating());
     bench.form.receiveData(deviceInfo(hex("0A000001")));
-    QCOMPARE(bench.prompts.prompts.size(), 3);
-    QCOMPARE(bench.form.deviceText, QStringLiteral("10.0.0.1"));
+    QCOMPARE(bench.prompts.prompts.size(), promptsBefore + 1);
+    QCOMPARE(bench.form.controller->deviceText, QStringLiteral("10.0.0.1"));
 }
 
 void TestModel2FormUpdate::refusedFiles_data()
@@ -296,8 +307,8 @@ void TestModel2FormUpdate::refusedFiles()
     bench.prompts.pickFile(path);
     QCOMPARE(bench.traffic.reportTexts(), QStringList{report});
     QVERIFY(bench.traffic.serialFrames().isEmpty());
-    QVERIFY(!bench.form.firmwareTransfer.isUpdating());
-    QVERIFY(!bench.form.retransmitTimer.isActive());
+    QVERIFY(!bench.form.radar.updateProcedure().transfer.isUpdating());
+    QVERIFY(!bench.form.radar.update.tickTimer.isActive());
 
     // A file name left empty by the chooser starts nothing and reports nothing.
     bench.traffic.clear();
@@ -319,8 +330,8 @@ void TestModel2FormUpdate::fileGoneDuringTransfer()
     bench.form.receiveData(blockRequest(1));
     QVERIFY(bench.traffic.serialFrames().isEmpty());
     QCOMPARE(bench.traffic.reportTexts(), QStringList{QStringLiteral("升级失败!")});
-    QVERIFY(!bench.form.firmwareTransfer.isUpdating());
-    QVERIFY(!bench.form.retransmitTimer.isActive());
+    QVERIFY(!bench.form.radar.updateProcedure().transfer.isUpdating());
+    QVERIFY(!bench.form.radar.update.tickTimer.isActive());
 }
 
 void TestModel2FormUpdate::blockRequestsGetTheirBlocks()
@@ -330,8 +341,8 @@ void TestModel2FormUpdate::blockRequestsGetTheirBlocks()
     UpdateBench bench;
     bench.prompts.pickFile(firmwareFile(130));
     QCOMPARE(bench.traffic.serialFrames(), QList<QByteArray>{kStartFrame});
-    QVERIFY(bench.form.retransmitTimer.isActive());
-    QCOMPARE(bench.form.retransmitTimer.interval(), 200);
+    QVERIFY(bench.form.radar.update.tickTimer.isActive());
+    QCOMPARE(bench.form.radar.update.tickTimer.interval(), 200);
 
     bench.traffic.clear();
     bench.form.receiveData(blockRequest(0));
@@ -352,7 +363,7 @@ void TestModel2FormUpdate::blockRequestsGetTheirBlocks()
     QCOMPARE(bench.traffic.reportTexts(),
              (QStringList{QStringLiteral("33%"), QStringLiteral("66%"), QStringLiteral("100%"), QStringLiteral("100%")}));
     QCOMPARE(bench.progressBar()->value(), 100);
-    QVERIFY(bench.form.retransmitTimer.isActive());
+    QVERIFY(bench.form.radar.update.tickTimer.isActive());
 }
 
 void TestModel2FormUpdate::silentRadarGetsResendsThenTimeOut_data()
@@ -383,20 +394,20 @@ void TestModel2FormUpdate::silentRadarGetsResendsThenTimeOut()
     // Ten ticks of 200 ms are two seconds of silence; the fifth resend gives up.
     for (int resend = 1; resend <= 5; ++resend) {
         for (int tick = 1; tick < 10; ++tick)
-            fire(bench.form.retransmitTimer);
+            fire(bench.form.radar.update.tickTimer);
         QCOMPARE(bench.traffic.serialFrames().size(), resend - 1);
-        fire(bench.form.retransmitTimer);
+        fire(bench.form.radar.update.tickTimer);
         QCOMPARE(bench.traffic.serialFrames().size(), resend);
         QCOMPARE(bench.traffic.serialFrames().last(), resent);
-        QCOMPARE(bench.form.retransmitTimer.isActive(), resend < 5);
+        QCOMPARE(bench.form.radar.update.tickTimer.isActive(), resend < 5);
     }
     QCOMPARE(bench.traffic.reportTexts(), QStringList{QStringLiteral("升级超时!")});
-    QVERIFY(!bench.form.firmwareTransfer.isUpdating());
+    QVERIFY(!bench.form.radar.updateProcedure().transfer.isUpdating());
 
     // Late replies and ticks after the time-out send nothing.
     bench.form.receiveData(blockRequest(1));
     for (int tick = 0; tick < 20; ++tick)
-        fire(bench.form.retransmitTimer);
+        fire(bench.form.radar.update.tickTimer);
     QCOMPARE(bench.traffic.serialFrames().size(), 5);
 }
 
@@ -427,7 +438,7 @@ void TestModel2FormUpdate::portFollowsTheBootLoader()
     QCOMPARE(pty.readAtLeast(kEnterUpdateFrame.size()), kEnterUpdateFrame);
     // A second after the enter-update command the port follows the radar.
     LogCapture debug;
-    QTRY_VERIFY(!bench.form.enterUpdateTimer.isActive());
+    QTRY_VERIFY(!bench.form.radar.update.enterTimer.isActive());
     QVERIFY(bench.form.comForm.serialPort.isOpen());
     QCOMPARE(pty.baudRate(), 460800);
     QVERIFY(debug.contains(
@@ -441,12 +452,12 @@ void TestModel2FormUpdate::portFollowsTheBootLoader()
     bench.traffic.clear();
     if (ending.isEmpty()) {
         for (int tick = 0; tick < 50; ++tick)
-            fire(bench.form.retransmitTimer);
+            fire(bench.form.radar.update.tickTimer);
     } else {
         bench.form.receiveData(ending);
     }
     QCOMPARE(bench.traffic.reportTexts(), QStringList{report});
-    QVERIFY(!bench.form.retransmitTimer.isActive());
+    QVERIFY(!bench.form.radar.update.tickTimer.isActive());
     QVERIFY(bench.form.comForm.serialPort.isOpen());
     QCOMPARE(pty.baudRate(), baudAfter);
 }
@@ -460,7 +471,7 @@ void TestModel2FormUpdate::otherTcpClientsDoNotMoveTheTransfer()
     emit bench.form.netServerDialog.sendData2(blockRequest(0));
     emit bench.form.netServerDialog.sendData2(finished(0));
     QVERIFY(bench.traffic.serialFrames().isEmpty());
-    QVERIFY(bench.form.firmwareTransfer.isUpdating());
+    QVERIFY(bench.form.radar.updateProcedure().transfer.isUpdating());
 
     // The current client's replies do.
     emit bench.form.netServerDialog.sendData1(blockRequest(0));
@@ -496,7 +507,7 @@ void TestModel2FormUpdate::englishTexts()
     bench.prompts.pickFile(directory.filePath(QStringLiteral("missing.vdp")));
     bench.prompts.pickFile(firmwareFile(130));
     for (int tick = 0; tick < 50; ++tick)
-        fire(bench.form.retransmitTimer);
+        fire(bench.form.radar.update.tickTimer);
     bench.prompts.pickFile(firmwareFile(130));
     bench.form.receiveData(finished(0));
     bench.prompts.pickFile(firmwareFile(130));

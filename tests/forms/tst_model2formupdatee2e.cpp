@@ -55,7 +55,7 @@ bool TestModel2FormUpdateEndToEnd::connectSerial(Model2Form &form, const QString
 bool TestModel2FormUpdateEndToEnd::pollUntil(Model2Form &form, const std::function<bool()> &done)
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
-        QMetaObject::invokeMethod(&form.pollTimer, "timeout");
+        QMetaObject::invokeMethod(&form.controller->pollTimer, "timeout");
         if (QTest::qWaitFor(done, 1000))
             return true;
     }
@@ -107,26 +107,26 @@ void TestModel2FormUpdateEndToEnd::firmwareReachesTheRadar()
     // The test sends the poll itself and the automatic read stays off: with
     // replies dropped at random, which ones are lost then depends on the
     // simulator's seed alone and not on how the form's timers fall.
-    form.pollTimer.stop();
-    form.autoReadTimer.stop();
+    form.controller->pollTimer.stop();
+    form.controller->autoReadTimer.stop();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     Traffic traffic(&form);
     QVERIFY(connectSerial(form, sim.ptyPath()));
-    QVERIFY(pollUntil(form, [&] { return form.deviceText == QLatin1String("2.1.0.5"); }));
+    QVERIFY(pollUntil(form, [&] { return form.controller->deviceText == QLatin1String("2.1.0.5"); }));
 
     // Yes, the password, and a second later the port follows the boot loader,
     // whose answer to the poll asks for the file.
     formWidget<QPushButton>(form, "pushButtonUpdate")->click();
     QCOMPARE(traffic.reportTexts(), QStringList{QStringLiteral("等待进入升级模式!")});
-    QTRY_VERIFY(!form.enterUpdateTimer.isActive());
+    QTRY_VERIFY(!form.radar.update.enterTimer.isActive());
     QVERIFY(form.comForm.serialPort.isOpen());
     QCOMPARE(form.comForm.serialPort.baudRate(), 460800);
     QVERIFY(pollUntil(form, [&] { return prompts.fileChooserOpen; }));
-    QCOMPARE(form.deviceText, QStringLiteral("10.0.0.1"));
+    QCOMPARE(form.controller->deviceText, QStringLiteral("10.0.0.1"));
 
     prompts.pickFile(firmwarePath);
-    QTRY_VERIFY_WITH_TIMEOUT(!form.firmwareTransfer.isUpdating(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.radar.updateProcedure().transfer.isUpdating(), 60000);
     QCOMPARE(traffic.reportTexts().last(), QStringLiteral("升级成功!"));
     QVERIFY(!traffic.reportTexts().contains(QStringLiteral("升级超时!")));
     QCOMPARE(formWidget<QProgressBar>(form, "progressBar")->value(), 100);
@@ -148,8 +148,8 @@ void TestModel2FormUpdateEndToEnd::firmwareReachesTheRadar()
 
     // The page reopened the port at its own rate, where the new firmware answers.
     QCOMPARE(form.comForm.serialPort.baudRate(), 115200);
-    form.deviceText.clear();
-    QVERIFY(pollUntil(form, [&] { return form.deviceText == QLatin1String("2.1.0.5"); }));
+    form.controller->deviceText.clear();
+    QVERIFY(pollUntil(form, [&] { return form.controller->deviceText == QLatin1String("2.1.0.5"); }));
 }
 
 QTEST_MAIN(TestModel2FormUpdateEndToEnd)

@@ -68,15 +68,15 @@ void TestBaseDialog::constructedState()
 {
     QFile::remove(QStringLiteral("./checksum.txt"));
     RecordingForm form;
-    QVERIFY(!form.online);
-    QVERIFY(!form.comReplied);
-    QVERIFY(!form.canReplied);
-    QVERIFY(form.autoReadPending);
+    QVERIFY(!form.controller->online);
+    QVERIFY(!form.controller->comReplied);
+    QVERIFY(!form.controller->canReplied);
+    QVERIFY(form.controller->autoReadPending);
     QCOMPARE(form.ui->stackedWidget->currentWidget(), form.ui->page);
-    QCOMPARE(form.pollTimer.interval(), 1000);
-    QVERIFY(form.pollTimer.isActive() && !form.pollTimer.isSingleShot());
-    QCOMPARE(form.autoReadTimer.interval(), 500);
-    QVERIFY(form.autoReadTimer.isActive() && !form.autoReadTimer.isSingleShot());
+    QCOMPARE(form.controller->pollTimer.interval(), 1000);
+    QVERIFY(form.controller->pollTimer.isActive() && !form.controller->pollTimer.isSingleShot());
+    QCOMPARE(form.controller->autoReadTimer.interval(), 500);
+    QVERIFY(form.controller->autoReadTimer.isActive() && !form.controller->autoReadTimer.isSingleShot());
     QVERIFY(form.checksumFile.isOpen());
     QVERIFY(QFile::exists(QStringLiteral("./checksum.txt")));
 }
@@ -143,13 +143,13 @@ void TestBaseDialog::onlineFollowsArrivals()
 {
     RecordingForm form;
     emit form.comForm.sendData("x");
-    QVERIFY(form.online);
-    QVERIFY(form.onlineTimer.isActive());
-    QCOMPARE(form.onlineTimer.interval(), 2000);
-    fire(form.onlineTimer);
-    QVERIFY(!form.online);
+    QVERIFY(form.controller->online);
+    QVERIFY(form.controller->onlineTimer.isActive());
+    QCOMPARE(form.controller->onlineTimer.interval(), 2000);
+    fire(form.controller->onlineTimer);
+    QVERIFY(!form.controller->online);
     emit form.canDialog.sendFrame(QCanBusFrame(0x30A, QByteArray()));
-    QVERIFY(form.online);
+    QVERIFY(form.controller->online);
 }
 
 void TestBaseDialog::replyTimeoutRearmsAutoRead_data()
@@ -172,13 +172,13 @@ void TestBaseDialog::replyTimeoutRearmsAutoRead()
     QFETCH(bool, serialSilence);
     QFETCH(bool, rearmed);
     RecordingForm form;
-    form.link = LinkKind(link);
-    form.autoReadPending = false;
-    form.comReplied = form.canReplied = true;
-    fire(serialSilence ? form.comReplyTimer : form.canReplyTimer);
-    QCOMPARE(serialSilence ? form.comReplied : form.canReplied, false);
-    QCOMPARE(serialSilence ? form.canReplied : form.comReplied, true);
-    QCOMPARE(form.autoReadPending, rearmed);
+    form.useLink(LinkKind(link));
+    form.controller->autoReadPending = false;
+    form.controller->comReplied = form.controller->canReplied = true;
+    fire(serialSilence ? form.controller->comReplyTimer : form.controller->canReplyTimer);
+    QCOMPARE(serialSilence ? form.controller->comReplied : form.controller->canReplied, false);
+    QCOMPARE(serialSilence ? form.controller->canReplied : form.controller->comReplied, true);
+    QCOMPARE(form.controller->autoReadPending, rearmed);
 }
 
 void TestBaseDialog::lostLinkIsOfflineAtOnce_data()
@@ -194,7 +194,7 @@ void TestBaseDialog::lostLinkIsOfflineAtOnce()
     QFETCH(int, link);
     QFETCH(bool, rearmed);
     RecordingForm form;
-    form.link = LinkKind(link);
+    form.useLink(LinkKind(link));
     PtyPair pty;
     QTcpServer peer;
     QVERIFY(peer.listen(QHostAddress::LocalHost));
@@ -210,10 +210,10 @@ void TestBaseDialog::lostLinkIsOfflineAtOnce()
         QTRY_COMPARE(form.netForm.socket.state(), QAbstractSocket::ConnectedState);
     }
     emit form.comForm.sendData("x");
-    form.comReplied = true;
-    form.comReplyTimer.start(2000);
-    form.autoReadPending = false;
-    QVERIFY(form.online);
+    form.controller->comReplied = true;
+    form.controller->comReplyTimer.start(2000);
+    form.controller->autoReadPending = false;
+    QVERIFY(form.controller->online);
 
     if (isSerialLink(form.link)) {
         pty.hangUp();
@@ -221,10 +221,10 @@ void TestBaseDialog::lostLinkIsOfflineAtOnce()
         QTRY_VERIFY(peer.hasPendingConnections());
         peer.nextPendingConnection()->close();
     }
-    QTRY_VERIFY(!form.online);
-    QVERIFY(!form.comReplied);
-    QVERIFY(!form.onlineTimer.isActive());
-    QCOMPARE(form.autoReadPending, rearmed);
+    QTRY_VERIFY(!form.controller->online);
+    QVERIFY(!form.controller->comReplied);
+    QVERIFY(!form.controller->onlineTimer.isActive());
+    QCOMPARE(form.controller->autoReadPending, rearmed);
 }
 
 void TestBaseDialog::sendDataGoesOnlyOverOpenLinks()

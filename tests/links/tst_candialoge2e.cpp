@@ -28,7 +28,7 @@ void TestCanDialogEndToEnd::formTalksToTheRadarOverVirtualCan()
     QVERIFY2(radar.start(), qPrintable(radar.errorString()));
 
     Model2Form form;
-    form.link = LinkKind::Can;
+    form.useLink(LinkKind::Can);
     form.showCanPage();
     CanDialog &can = form.canDialog;
     can.ui->comboBoxCanType->setCurrentText(QStringLiteral("virtualcan"));
@@ -43,8 +43,8 @@ void TestCanDialogEndToEnd::formTalksToTheRadarOverVirtualCan()
     // The automatic read after the radar first answers fills the groups from
     // CAN replies alone; the basic information arrives in 13 blocks.
     form.show();
-    QTRY_VERIFY_WITH_TIMEOUT(form.canReplied, 5000);
-    QCOMPARE(form.deviceText, QStringLiteral("2.1.0.5"));
+    QTRY_VERIFY_WITH_TIMEOUT(form.controller->canReplied, 5000);
+    QCOMPARE(form.controller->deviceText, QStringLiteral("2.1.0.5"));
     auto *location = form.findChild<QLineEdit *>(QStringLiteral("lineEditLocationDesc"));
     QTRY_VERIFY_WITH_TIMEOUT(!location->text().isEmpty(), 5000);
 

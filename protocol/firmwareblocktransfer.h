@@ -1,6 +1,8 @@
 #ifndef FIRMWAREBLOCKTRANSFER_H
 #define FIRMWAREBLOCKTRANSFER_H
 
+#include "firmwareprocedure.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -28,15 +30,7 @@ public:
     static constexpr int TicksPerResend = 10;
     static constexpr int MaxResends = 5;
 
-    enum class Outcome {
-        None,           // nothing ended or was refused by this call
-        Succeeded,      // the radar reports the image written (status 2, result 0)
-        RadarFailed,    // the radar reports a non-zero result (status 2)
-        TimedOut,       // the fifth resend went unanswered
-        FileUnreadable, // the file could not be opened or read; nothing more is sent
-        FileEmpty,      // refused at start; nothing is sent
-        FileTooLarge,   // refused at start: more blocks than a 16-bit index can name
-    };
+    using Outcome = FirmwareOutcome;
 
     struct Step {
         QByteArray payload;          // 0x15 payload after the write guard; empty: send nothing

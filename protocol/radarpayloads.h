@@ -174,4 +174,9 @@ std::optional<KlvFrame> klvFrame(const QByteArray &payload);
 
 } // namespace RadarPayloads
 
+Q_DECLARE_METATYPE(RadarPayloads::DeviceInfo)
+Q_DECLARE_METATYPE(RadarPayloads::BasicInfo)
+Q_DECLARE_METATYPE(RadarPayloads::PortConfig)
+Q_DECLARE_METATYPE(RadarPayloads::DetectionParams)
+
 #endif // RADARPAYLOADS_H

@@ -1,0 +1,78 @@
+#include "radarcontroller.h"
+
+namespace {
+constexpr int kOnlineTimeoutMs = 2000;
+constexpr int kReplyTimeoutMs = 2000;
+constexpr int kPollIntervalMs = 1000;
+constexpr int kAutoReadIntervalMs = 500;
+} // namespace
+
+RadarController::RadarController(QObject *parent)
+    : QObject(parent)
+{
+    connect(&onlineTimer, &QTimer::timeout, this, [this] { online = false; });
+    connect(&canReplyTimer, &QTimer::timeout, this, [this] {
+        canReplied = false;
+        if (linkType == CanLink)
+            autoReadPending = true;
+    });
+    connect(&comReplyTimer, &QTimer::timeout, this, [this] {
+        comReplied = false;
+        if (linkType == SerialLink)
+            autoReadPending = true;
+    });
+    connect(&pollTimer, &QTimer::timeout, this, &RadarController::poll);
+    connect(&autoReadTimer, &QTimer::timeout, this, &RadarController::autoRead);
+    pollTimer.start(kPollIntervalMs);
+    autoReadTimer.start(kAutoReadIntervalMs);
+}
+
+void RadarController::setPollCondition(std::function<bool()> condition)
+{
+    pollCondition = std::move(condition);
+}
+
+void RadarController::receiveBytes(const QByteArray &bytes)
+{
+    Q_UNUSED(bytes)
+    markOnline();
+}
+
+void RadarController::receiveCanFrame(const QCanBusFrame &frame)
+{
+    Q_UNUSED(frame)
+    markOnline();
+}
+
+void RadarController::markOnline()
+{
+    online = true;
+    onlineTimer.start(kOnlineTimeoutMs);
+}
+
+void RadarController::markComReplied()
+{
+    comReplied = true;
+    comReplyTimer.start(kReplyTimeoutMs);
+}
+
+void RadarController::markCanReplied()
+{
+    canReplied = true;
+    canReplyTimer.start(kReplyTimeoutMs);
+}
+
+void RadarController::poll()
+{
+    if (pollCondition && !pollCondition())
+        return;
+    pollRadar();
+}
+
+void RadarController::autoRead()
+{
+    if (!(comReplied || canReplied) || !autoReadPending)
+        return;
+    readAllSettings();
+    autoReadPending = false;
+}
