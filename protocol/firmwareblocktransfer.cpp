@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "byteorder.h"
 #include "checksums.h"
 
 namespace {
@@ -101,7 +102,7 @@ FirmwareBlockTransfer::Step FirmwareBlockTransfer::handleReply(const QByteArray 
     if (status == StatusSendBlock) {
         tickCounter = 0;
         retryCounter = 0;
-        const quint16 index = quint16(quint8(frame.at(ValueOffset)) | quint8(frame.at(ValueOffset + 1)) << 8);
+        const quint16 index = le16(frame, ValueOffset);
         position = qint32(index) + 1;
         qDebug() << "Update Pos" << position;
         qDebug() << "Update Num" << count;

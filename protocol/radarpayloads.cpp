@@ -9,33 +9,14 @@ quint8 u8(const QByteArray &bytes, int offset)
     return quint8(bytes.at(offset));
 }
 
-quint32 le32(const QByteArray &bytes, int offset)
-{
-    using RadarPayloads::le16;
-    return quint32(le16(bytes, offset)) | quint32(le16(bytes, offset + 2)) << 16;
-}
-
 void appendLe16(QByteArray &bytes, quint16 value)
 {
-    bytes += RadarPayloads::le16Bytes(value);
+    bytes += le16Bytes(value);
 }
 
 } // namespace
 
 namespace RadarPayloads {
-
-quint16 le16(const QByteArray &bytes, int offset)
-{
-    return quint16(u8(bytes, offset) | u8(bytes, offset + 1) << 8);
-}
-
-QByteArray le16Bytes(quint16 value)
-{
-    QByteArray bytes;
-    bytes.append(char(value & 0xFF));
-    bytes.append(char(value >> 8));
-    return bytes;
-}
 
 QString DeviceInfo::versionText() const
 {

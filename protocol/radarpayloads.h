@@ -1,6 +1,8 @@
 #ifndef RADARPAYLOADS_H
 #define RADARPAYLOADS_H
 
+#include "byteorder.h"
+
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
@@ -31,10 +33,6 @@ struct ADVANCE_PARAM_t
 Q_DECLARE_METATYPE(ADVANCE_PARAM_t)
 
 namespace RadarPayloads {
-
-// Multi-byte fields of the configuration frames and CAN messages are little-endian.
-quint16 le16(const QByteArray &bytes, int offset);
-QByteArray le16Bytes(quint16 value);
 
 // Serial 0x0B reply (8-9 device type, 10-13 version bytes) and CAN 0x32A
 // (0-1 device type, 2-5 version bytes).

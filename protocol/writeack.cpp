@@ -1,5 +1,6 @@
 #include "writeack.h"
 
+#include "byteorder.h"
 #include "configframe.h"
 
 std::optional<WriteAck> WriteAck::fromFrame(const QByteArray &frame)
@@ -20,7 +21,7 @@ std::optional<WriteAck> WriteAck::fromFrame(const QByteArray &frame)
     }
     WriteAck ack;
     ack.command = command;
-    ack.status = quint16(bytes[ConfigFrame::PayloadOffset] | bytes[ConfigFrame::PayloadOffset + 1] << 8);
+    ack.status = le16(bytes + ConfigFrame::PayloadOffset);
     return ack;
 }
 

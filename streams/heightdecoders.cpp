@@ -1,5 +1,6 @@
 #include "heightdecoders.h"
 
+#include "byteorder.h"
 #include "bytesearch.h"
 #include "checksums.h"
 
@@ -97,7 +98,7 @@ int decodeNra24Height(QByteArray &buffer, double *height, ChecksumRecord *record
             buffer.remove(p, kNra24FrameSize);
             return HeightNoFrame;
         }
-        const quint16 message = quint16(f[2] | f[3] << 8);
+        const quint16 message = le16(f + 2);
         if (message != kNra24HeightMessage) {
             buffer.remove(p, kNra24FrameSize);
             continue;
@@ -134,7 +135,7 @@ int decodeTf03Height(QByteArray &buffer, double *height, ChecksumRecord *record)
     }
 
     const quint8 *f = bytesAt(buffer, p);
-    const quint16 code = quint16(f[2] | f[3] << 8);
+    const quint16 code = le16(f + 2);
     const quint8 computed = sum8Of(f, 8);
     const quint8 received = f[8];
     if (computed != received) {

@@ -28,6 +28,10 @@ private slots:
     void detectionWrite_data();
     void detectionWrite();
     void advanceWrite();
+    void invalidValuesAreNotWritten_data();
+    void invalidValuesAreNotWritten();
+    void canIdAcceptsOnlyHexadecimal_data();
+    void canIdAcceptsOnlyHexadecimal();
     void pollOnlyWhileVisible();
     void protocolChangeEmptiesTheBuffer();
 
@@ -255,6 +259,60 @@ void TestModel2FormRequests::advanceWrite()
     QCOMPARE(traffic.serialFrames(), QList<QByteArray>{writeFrame(0x3D, hex("6400 0A00 3200 0500 7800 3200"))});
     QCOMPARE(traffic.serialFrames().first().size(), 29);
     QCOMPARE(traffic.canFrames(), (QStringList{"30f:64000a003200", "313:320005007800"}));
+}
+
+void TestModel2FormRequests::invalidValuesAreNotWritten_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("canId");
+
+    // A radar's reply with an index beyond the list leaves a box unselected.
+    QTest::newRow("UART baud unselected") << "comboBoxUartBaudRate" << "pushButtonBaudRateSet" << "1A2B";
+    QTest::newRow("RS485 parity unselected") << "comboBox485Parity" << "pushButtonBaudRateSet" << "1A2B";
+    QTest::newRow("CAN baud unselected") << "comboBoxCanBaudRate" << "pushButtonBaudRateSet" << "1A2B";
+    QTest::newRow("COM protocol unselected") << "comboBoxProtocolNo" << "pushButtonDetectParamSet" << "1A2B";
+    QTest::newRow("CAN protocol unselected") << "comboBoxProtocolNoCan" << "pushButtonDetectParamSet" << "1A2B";
+    QTest::newRow("CAN id above 29 bits") << QString() << "pushButtonBaudRateSet" << "20000000";
+}
+
+void TestModel2FormRequests::invalidValuesAreNotWritten()
+{
+    QFETCH(QString, widget);
+    QFETCH(QString, button);
+    QFETCH(QString, canId);
+    Model2Form form;
+    formWidget<QLineEdit>(form, "lineEditCanId")->setText(canId);
+    if (!widget.isEmpty())
+        formWidget<QComboBox>(form, qPrintable(widget))->setCurrentIndex(-1);
+    Traffic traffic(&form);
+
+    formWidget<QPushButton>(form, qPrintable(button))->click();
+
+    QVERIFY(traffic.serialFrames().isEmpty());
+    QVERIFY(traffic.canFrames().isEmpty());
+    QCOMPARE(traffic.reportTexts(), QStringList{QStringLiteral("参数无效!")});
+    QVERIFY(!form.portReopenTimer.isActive());
+}
+
+void TestModel2FormRequests::canIdAcceptsOnlyHexadecimal_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("hex digits") << "1a2B" << "1a2B";
+    QTest::newRow("letters beyond F dropped") << "ZZZ" << "";
+    QTest::newRow("mixed") << "1G2" << "12";
+    QTest::newRow("nine digits cut at eight") << "123456789" << "12345678";
+}
+
+void TestModel2FormRequests::canIdAcceptsOnlyHexadecimal()
+{
+    QFETCH(QString, typed);
+    Model2Form form;
+    auto *edit = formWidget<QLineEdit>(form, "lineEditCanId");
+    QTest::keyClicks(edit, typed);
+    QTEST(edit->text(), "shown");
 }
 
 void TestModel2FormRequests::pollOnlyWhileVisible()
