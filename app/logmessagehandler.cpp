@@ -1,8 +1,31 @@
 #include "logmessagehandler.h"
 
-#include <QFile>
-#include <QTextStream>
+#include "rollingfile.h"
+
+#include <QCoreApplication>
+#include <QTextCodec>
 #include <QTime>
+
+namespace {
+RollingFile &debugLog()
+{
+    static RollingFile file(QStringLiteral("./debug.txt"));
+    static const bool closesWithTheApplication = [] {
+        // The flush timer belongs to the event loop's thread, and the file is
+        // written out before that loop's dispatcher goes away.
+        if (QCoreApplication *application = QCoreApplication::instance()) {
+            file.moveToThread(application->thread());
+            qAddPostRoutine(closeLogFile);
+            return true;
+        }
+        return false;
+    }();
+    Q_UNUSED(closesWithTheApplication)
+    return file;
+}
+
+thread_local bool writingLine = false;
+}
 
 QString logLineText(QtMsgType type, const QString &text)
 {
@@ -19,10 +42,17 @@ QString logLineText(QtMsgType type, const QString &text)
 void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     Q_UNUSED(context)
-    QFile file(QStringLiteral("./debug.txt"));
-    file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
-    QTextStream stream(&file);
-    stream << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) << ' '
-           << logLineText(type, text) << Qt::endl;
-    file.close();
+    if (writingLine)
+        return;
+    writingLine = true;
+    const QString line = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char(' ')
+        + logLineText(type, text) + QLatin1Char('\n');
+    // The encoding a QTextStream on the file would use.
+    debugLog().append(QTextCodec::codecForLocale()->fromUnicode(line));
+    writingLine = false;
+}
+
+void closeLogFile()
+{
+    debugLog().close();
 }

@@ -5,9 +5,14 @@
 #include <QtGlobal>
 
 // Appends every Qt diagnostic message to "./debug.txt" as
-// "hh:mm:ss.zzz <Kind>: <text>". It keeps no state: the file is opened and
-// closed per message, so a second process appending interleaves whole lines.
+// "hh:mm:ss.zzz <Kind>: <text>". The file stays open while the event loop runs
+// and is written out at least every 200 ms; at 64 MB it becomes "debug.1.txt"
+// and a new one starts (see RollingFile). A message raised while a line is
+// being written is dropped rather than written recursively.
 void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text);
+
+// Writes out and closes "./debug.txt"; the next message opens it again.
+void closeLogFile();
 
 // The line text after the time stamp; a type outside Qt's five gives "".
 QString logLineText(QtMsgType type, const QString &text);

@@ -7,11 +7,11 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    closeWindowsOnTerminationSignals();
     // "1", "10" or "1abc" as the first argument writes the log from the start.
     if (argc > 1 && argv[1][0] == '1')
         qInstallMessageHandler(logMessageHandler);
     MainWindow window;
     window.show();
-    closeWindowOnTerminationSignals(&window);
     return application.exec();
 }

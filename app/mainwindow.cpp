@@ -1,7 +1,5 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
-#include "ui_netform.h"
-#include "ui_netserverdialog.h"
 
 #include "logmessagehandler.h"
 #include "windowrules.h"
@@ -11,7 +9,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QScreen>
-#include <QSerialPort>
 
 namespace {
 constexpr int kStatusRefreshMs = 1000;
@@ -48,7 +45,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->stackedWidget->insertWidget(2, &model2Form);
     for (QLabel *label : { &labelTime, &labelOnline, &labelDevice, &labelReport })
         ui->statusbar->addWidget(label);
-    for (QLabel *label : { &labelCom, &labelCan, &labelNetServer })
+    for (QLabel *label : { &labelCom, &labelNet, &labelCan, &labelNetServer })
         ui->statusbar->addPermanentWidget(label);
 
     // toggled also fires for the entry an exclusive group unchecks; the
@@ -72,7 +69,9 @@ MainWindow::MainWindow(QWidget *parent)
     for (BaseDialog *form : forms()) {
         connect(form, &BaseDialog::reportMessage, this, &MainWindow::showReport);
         connect(&form->comForm, &ComForm::reportMessage, this, &MainWindow::showReport);
+        connect(&form->netForm, &NetForm::reportMessage, this, &MainWindow::showReport);
         connect(&form->canDialog, &CanDialog::reportMessage, this, &MainWindow::showReport);
+        connect(&form->netServerDialog, &NetServerDialog::reportMessage, this, &MainWindow::showReport);
     }
     connect(&statusTimer, &QTimer::timeout, this, &MainWindow::refreshStatusBar);
     connect(&reportTimer, &QTimer::timeout, &labelReport, &QLabel::clear);
@@ -115,86 +114,60 @@ void MainWindow::toModel24gForm()
 
 void MainWindow::toComFormUART()
 {
-    toSerialLink(0);
+    toLink(LinkKind::Uart);
 }
 
 void MainWindow::toComFormRS232()
 {
-    toSerialLink(1);
+    toLink(LinkKind::Rs232);
 }
 
 void MainWindow::toComFormRS485()
 {
-    toSerialLink(2);
-}
-
-// The serial variants share one page and one port: switching between them
-// only tells the forms which baud selection applies.
-void MainWindow::toSerialLink(int comType)
-{
-    for (BaseDialog *form : forms())
-        form->showComPage();
-    for (BaseDialog *form : forms())
-        form->comType = comType;
-    for (BaseDialog *form : forms())
-        form->controller->linkType = 0;
-    closeCanLinks();
-    closeTcpLinks();
+    toLink(LinkKind::Rs485);
 }
 
 void MainWindow::toNetForm()
 {
-    for (BaseDialog *form : forms())
-        form->showNetPage();
-    for (BaseDialog *form : forms())
-        form->controller->linkType = 2;
-    closeSerialLinks();
-    closeCanLinks();
+    toLink(LinkKind::TcpClient);
 }
 
 void MainWindow::toCanForm()
 {
-    for (BaseDialog *form : forms())
-        form->showCanPage();
-    for (BaseDialog *form : forms())
-        form->controller->linkType = 1;
-    closeSerialLinks();
-    closeTcpLinks();
+    toLink(LinkKind::Can);
 }
 
 void MainWindow::toNetFormServer()
 {
-    for (BaseDialog *form : forms())
-        form->showNetServerPage();
-    for (BaseDialog *form : forms())
-        form->controller->linkType = 2;
-    closeSerialLinks();
-    closeCanLinks();
+    toLink(LinkKind::TcpServer);
 }
 
-void MainWindow::closeSerialLinks()
+// The serial variants share one page and one port, and the TCP client and
+// server do not close each other: switching among either only tells the
+// forms which link applies.
+void MainWindow::toLink(LinkKind link)
 {
     for (BaseDialog *form : forms())
-        form->comForm.closeCom();
-}
-
-void MainWindow::closeCanLinks()
-{
-    for (BaseDialog *form : forms())
-        form->canDialog.closeCan();
-}
-
-void MainWindow::closeTcpLinks()
-{
-    for (BaseDialog *form : forms()) {
-        form->netForm.ui->pushButtonNetDisconnect->click();
-        form->netServerDialog.ui->pushButtonClose->click();
+        form->useLink(link);
+    if (!isSerialLink(link)) {
+        for (BaseDialog *form : forms())
+            form->comForm.closeLink();
+    }
+    if (link != LinkKind::Can) {
+        for (BaseDialog *form : forms())
+            form->canDialog.closeLink();
+    }
+    if (!isNetworkLink(link)) {
+        for (BaseDialog *form : forms()) {
+            form->netForm.closeLink();
+            form->netServerDialog.closeLink();
+        }
     }
 }
 
 void MainWindow::refreshStatusBar()
 {
-    for (QLabel *label : { &labelOnline, &labelDevice, &labelCom, &labelCan, &labelNetServer })
+    for (QLabel *label : { &labelOnline, &labelDevice, &labelCom, &labelNet, &labelCan, &labelNetServer })
         label->clear();
     labelTime.setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     if (ui->action1000M->isChecked())
@@ -221,40 +194,23 @@ void MainWindow::drawStatusBar(BaseDialog &dialog)
     }
     labelDevice.setText(dialog.controller->deviceText);
 
-    const QSerialPort &port = dialog.comForm.serialPort;
-    if (port.isOpen()) {
-        labelCom.setText(QStringLiteral("%1, %2, %3, %4, %5, %6")
-                             .arg(port.portName())
-                             .arg(port.baudRate(QSerialPort::AllDirections))
-                             .arg(int(port.dataBits()))
-                             .arg(port.parity() == QSerialPort::NoParity ? QStringLiteral("N") : QStringLiteral("Y"))
-                             .arg(int(port.stopBits()))
-                             .arg(port.flowControl() == QSerialPort::NoFlowControl ? QStringLiteral("N") : QStringLiteral("S")));
-        labelCom.setStyleSheet(dialog.controller->comReplied ? QStringLiteral("color: green") : QStringLiteral("color: red"));
-    }
-
-    const CanDialog &can = dialog.canDialog;
-    if (can.isOpen()) {
-        labelCan.setText(QStringLiteral("%1, %2")
-                             .arg(can.linkText)
-                             .arg(can.canDevice->configurationParameter(QCanBusDevice::BitRateKey).toUInt()));
-        labelCan.setStyleSheet(dialog.controller->canReplied ? QStringLiteral("color: green") : QStringLiteral("color: red"));
-    }
-    // The adapter link, when both are open, is the one the label shows.
-    if (can.canThread->isPolling()) {
-        labelCan.setText(can.linkText);
-        labelCan.setStyleSheet(dialog.controller->canReplied ? QStringLiteral("color: green") : QStringLiteral("color: red"));
-    }
-
-    const QList<QTcpSocket *> &clients = dialog.netServerDialog.clients;
-    if (!clients.isEmpty()) {
-        const qint8 current = NetServerDialog::currentDevice();
-        QString text = tr("当前设备:") + (current == -1 ? QStringLiteral("空") : QString::number(current)) + QStringLiteral(", ");
-        for (const QTcpSocket *client : clients) {
-            text += QString::number(NetServerDialog::clientPort(client)) + QStringLiteral(", ")
-                    + (NetServerDialog::matchesCurrentDevice(client) ? tr("蓝") : tr("红")) + QLatin1Char(' ');
-        }
-        labelNetServer.setText(text);
+    // Replies over the serial page and the TCP client both count as serial replies.
+    const struct {
+        const LinkPage &page;
+        QLabel &label;
+        bool replied;
+    } links[] = {
+        { dialog.comForm, labelCom, dialog.controller->comReplied },
+        { dialog.netForm, labelNet, dialog.controller->comReplied },
+        { dialog.canDialog, labelCan, dialog.controller->canReplied },
+        { dialog.netServerDialog, labelNetServer, dialog.controller->comReplied },
+    };
+    for (const auto &link : links) {
+        const QString text = link.page.statusText();
+        if (text.isEmpty())
+            continue;
+        link.label.setText(text);
+        link.label.setStyleSheet(link.page.statusStyle(link.replied));
     }
 }
 

@@ -41,6 +41,7 @@ public:
     QLabel labelReport;
     QTimer reportTimer;
     QLabel labelCom;
+    QLabel labelNet;
     QLabel labelCan;
     QLabel labelNetServer;
 
@@ -63,10 +64,8 @@ protected:
 
 private:
     QList<BaseDialog *> forms();
-    void toSerialLink(int comType);
-    void closeSerialLinks();
-    void closeCanLinks();
-    void closeTcpLinks();
+    // Every form shows the link's page; links of other kinds close.
+    void toLink(LinkKind link);
     void refreshStatusBar();
     void switchLanguage(bool english);
 };

@@ -354,7 +354,7 @@ void RadarConfigForm::on_pushButtonBaudRateSet_clicked()
 
     // Follow the radar: the serial page takes the rate just written for the
     // serial variant in use and reopens the port once the radar has switched.
-    const quint8 rate = comType == 1 ? config->rs232Baud : comType == 2 ? config->rs485Baud : config->uartBaud;
+    const quint8 rate = link == LinkKind::Rs232 ? config->rs232Baud : link == LinkKind::Rs485 ? config->rs485Baud : config->uartBaud;
     comForm.setBaudIndex(rate);
     portReopenTimer.start(kPortReopenDelayMs);
 }

@@ -7,6 +7,20 @@
 #include <QDateTime>
 #include <QDebug>
 
+namespace {
+// One writer for all forms, so that one size count decides the roll-over.
+std::shared_ptr<RollingFile> checksumRecordFile()
+{
+    static std::weak_ptr<RollingFile> shared;
+    std::shared_ptr<RollingFile> file = shared.lock();
+    if (!file) {
+        file = std::make_shared<RollingFile>(QStringLiteral("./checksum.txt"));
+        shared = file;
+    }
+    return file;
+}
+}
+
 BaseDialog::BaseDialog(QWidget *parent)
     : BaseDialog(new RadarController, parent)
 {
@@ -20,16 +34,18 @@ BaseDialog::BaseDialog(RadarController *radarController, QWidget *parent)
     , netServerDialog(nullptr)
     , controller(radarController)
     , ui(new Ui::BaseDialog)
+    , sharedChecksumFile(checksumRecordFile())
+    , checksumFile(*sharedChecksumFile)
 {
     controller->setParent(this);
     controller->setPollCondition([this] { return isVisible(); });
     ui->setupUi(this);
     // Spare height goes below the device form's groups, never into them.
     ui->gridLayout_2->setRowStretch(2, 1);
-    ui->stackedWidget->insertWidget(ComPage, &comForm);
-    ui->stackedWidget->insertWidget(NetPage, &netForm);
-    ui->stackedWidget->insertWidget(CanPage, &canDialog);
-    ui->stackedWidget->insertWidget(NetServerPage, &netServerDialog);
+    ui->stackedWidget->insertWidget(0, &comForm);
+    ui->stackedWidget->insertWidget(1, &netForm);
+    ui->stackedWidget->insertWidget(2, &canDialog);
+    ui->stackedWidget->insertWidget(3, &netServerDialog);
 
     // The receive operations are virtual: connecting the member-function
     // pointers makes the device form's override the one that runs.
@@ -43,9 +59,10 @@ BaseDialog::BaseDialog(RadarController *radarController, QWidget *parent)
     connect(this, &BaseDialog::sendCanFrame, &canDialog, &CanDialog::writeFrame);
     connect(controller, &RadarController::sendBytes, this, &BaseDialog::sendData);
     connect(controller, &RadarController::sendCanFrame, this, &BaseDialog::sendCanFrame);
+    connect(&comForm, &ComForm::linkLost, this, &BaseDialog::markLinkLost);
+    connect(&netForm, &NetForm::linkLost, this, &BaseDialog::markLinkLost);
 
-    checksumFile.setFileName(QStringLiteral("./checksum.txt"));
-    checksumFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    checksumFile.open();
 }
 
 BaseDialog::~BaseDialog()
@@ -55,33 +72,51 @@ BaseDialog::~BaseDialog()
 
 void BaseDialog::showComPage()
 {
-    showLinkPage(ComPage);
+    showLinkPage(&comForm);
 }
 
 void BaseDialog::showNetPage()
 {
-    showLinkPage(NetPage);
+    showLinkPage(&netForm);
 }
 
 void BaseDialog::showCanPage()
 {
-    showLinkPage(CanPage);
+    showLinkPage(&canDialog);
 }
 
 void BaseDialog::showNetServerPage()
 {
-    showLinkPage(NetServerPage);
+    showLinkPage(&netServerDialog);
 }
 
-void BaseDialog::showLinkPage(LinkPage page)
+void BaseDialog::useLink(LinkKind kind)
+{
+    switch (kind) {
+    case LinkKind::Uart:
+    case LinkKind::Rs232:
+    case LinkKind::Rs485: showComPage(); break;
+    case LinkKind::TcpClient: showNetPage(); break;
+    case LinkKind::Can: showCanPage(); break;
+    case LinkKind::TcpServer: showNetServerPage(); break;
+    }
+    link = kind;
+    // The controller's re-arm rule tells only these three kinds apart.
+    controller->linkType = isSerialLink(kind) ? RadarController::SerialLink
+        : kind == LinkKind::Can                ? RadarController::CanLink
+                                               : RadarController::NetworkLink;
+}
+
+void BaseDialog::showLinkPage(QWidget *page)
 {
     // A stack is as tall as its tallest page; let only the shown page count,
     // so the one-row serial page does not sit in the server page's three rows.
     for (int index = 0; index < ui->stackedWidget->count(); ++index) {
-        const auto policy = index == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
-        ui->stackedWidget->widget(index)->setSizePolicy(policy, policy);
+        QWidget *widget = ui->stackedWidget->widget(index);
+        const auto policy = widget == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        widget->setSizePolicy(policy, policy);
     }
-    ui->stackedWidget->setCurrentIndex(page);
+    ui->stackedWidget->setCurrentWidget(page);
 }
 
 void BaseDialog::retranslate()
@@ -105,6 +140,18 @@ void BaseDialog::receiveCanFrame(QCanBusFrame frame)
 
 void BaseDialog::closePlotWindows()
 {
+}
+
+void BaseDialog::markLinkLost()
+{
+    controller->online = false;
+    controller->comReplied = false;
+    controller->onlineTimer.stop();
+    controller->comReplyTimer.stop();
+    // What a reply silence would do two seconds later: a radar that comes
+    // back over serial has its settings read again.
+    if (isSerialLink(link))
+        controller->autoReadPending = true;
 }
 
 int BaseDialog::decodeKlv(QByteArray &buffer, double *height, quint8 *valid)
@@ -141,6 +188,5 @@ void BaseDialog::logChecksumError(QString tag, uint checksum, uint checksumActua
 {
     const QString record = checksumRecordText(QDateTime::currentDateTime(), tag, checksum, checksumActual, frame);
     qDebug() << record;
-    checksumFile.write(record.toUtf8());
-    checksumFile.flush();
+    checksumFile.append(record.toUtf8());
 }

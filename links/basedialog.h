@@ -4,16 +4,19 @@
 #include <QByteArray>
 #include <QCanBusFrame>
 #include <QDialog>
-#include <QFile>
 #include <QString>
 #include <QTimer>
+
+#include <memory>
 
 #include "candialog.h"
 #include "comform.h"
 #include "heightdecoders.h"
+#include "linkkind.h"
 #include "netform.h"
 #include "netserverdialog.h"
 #include "radarcontroller.h"
+#include "rollingfile.h"
 
 namespace Ui {
 class BaseDialog;
@@ -30,8 +33,6 @@ class BaseDialog : public QDialog
     Q_OBJECT
 
 public:
-    enum LinkPage { ComPage = 0, NetPage = 1, CanPage = 2, NetServerPage = 3 };
-
     // A base with a controller that only keeps the link state.
     explicit BaseDialog(QWidget *parent = nullptr);
     // Takes ownership of the family's controller.
@@ -42,6 +43,8 @@ public:
     void showNetPage();
     void showCanPage();
     void showNetServerPage();
+    // Shows the link's page and makes it the link the form's bookkeeping follows.
+    void useLink(LinkKind kind);
 
     // Height decoders of the compatible output protocols: each takes at most
     // one frame out of the buffer (bytes before it stay) and returns
@@ -56,6 +59,7 @@ public:
     virtual void closePlotWindows();
 
     // Appends a six-line checksum-error record to "./checksum.txt" and to the log.
+    // The forms share that file, kept open while any form lives.
     void logChecksumError(QString tag, uint checksum, uint checksumActual, QByteArray frame);
 
     ComForm comForm;
@@ -64,13 +68,17 @@ public:
     NetServerDialog netServerDialog;
 
     // The radar's state: online, comReplied, canReplied, autoReadPending,
-    // deviceText, linkType, dataBuffer and their timers.
+    // deviceText, dataBuffer and their timers.
     RadarController *const controller;
-    int comType = 0; // 0 UART, 1 RS232, 2 RS485; set by the main window
+    LinkKind link = LinkKind::Uart; // set by the main window through useLink
 
     Ui::BaseDialog *ui;
 
-    QFile checksumFile;
+private:
+    std::shared_ptr<RollingFile> sharedChecksumFile;
+
+public:
+    RollingFile &checksumFile;
 
 public slots:
     virtual void retranslate();
@@ -84,7 +92,9 @@ signals:
     void sendHeight(double height);
 
 private:
-    void showLinkPage(LinkPage page);
+    void showLinkPage(QWidget *page);
+    // A link page lost its link: the form is offline now, not two seconds later.
+    void markLinkLost();
     // Writes the record of a decoder's checksum error; passes its result on.
     int recordChecksumError(int result, const ChecksumRecord &record);
 };

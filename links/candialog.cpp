@@ -70,6 +70,31 @@ QString CanDialog::versionText(quint16 version)
         .toUpper();
 }
 
+bool CanDialog::isLinkOpen() const
+{
+    return isOpen() || canThread->isPolling();
+}
+
+void CanDialog::closeLink()
+{
+    closeCan();
+}
+
+QString CanDialog::statusText() const
+{
+    // The adapter link, when both are open, is the one the label shows.
+    if (canThread->isPolling())
+        return linkText;
+    if (!isOpen())
+        return QString();
+    return QStringLiteral("%1, %2").arg(linkText).arg(canDevice->configurationParameter(QCanBusDevice::BitRateKey).toUInt());
+}
+
+QString CanDialog::statusStyle(bool replied) const
+{
+    return replyStyle(replied);
+}
+
 void CanDialog::closeCan()
 {
     if (isOpen()) {

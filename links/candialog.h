@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include "linkpage.h"
+
 namespace Ui {
 class CanDialog;
 }
@@ -20,7 +22,7 @@ class CanDialog;
 // and sends every frame the form emits; building the radar's frames is the
 // form's business. Two back ends: a Qt CAN bus plug-in ("peakcan" and the
 // others Qt ships), and the "chuangxin" adapter, read by a polling thread.
-class CanDialog : public QDialog
+class CanDialog : public QDialog, public LinkPage
 {
     Q_OBJECT
 
@@ -39,6 +41,11 @@ public:
     // The board record's version text: "V", bits 8 to 11 as one hexadecimal
     // digit, ".", bits 0 to 7 as two, and a blank (0x0210 gives "V2.10 ").
     static QString versionText(quint16 version);
+
+    bool isLinkOpen() const override;
+    void closeLink() override;
+    QString statusText() const override;
+    QString statusStyle(bool replied) const override;
 
     Ui::CanDialog *ui;
     QPointer<QCanBusDevice> canDevice; // the plug-in device, null until the first connect

@@ -2,12 +2,24 @@
 #include "ui_comform.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 
 namespace {
 const QString kSettingPortName = QStringLiteral("PortName");
 const QString kSettingPortBaud = QStringLiteral("PortBaud");
 const QString kSettingPortParity = QStringLiteral("PortParity");
+// The port's name as opened: a path typed by hand has no list position.
+const QString kSettingPortPath = QStringLiteral("PortPath");
+constexpr int kReconnectPollMs = 500;
+
+// Where the port lives in the file system: Qt names "/dev/ttyUSB0" "ttyUSB0"
+// but keeps any other path whole.
+QString portLocation(const QSerialPort &port)
+{
+    const QString name = port.portName();
+    return name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+}
 
 struct ParityEntry {
     const char *text;
@@ -32,10 +44,14 @@ ComForm::ComForm(QWidget *parent)
             this, SLOT(comError(QSerialPort::SerialPortError)));
     fillParityList();
     ui->pushButtonComPortRefresh->hide();
+    reconnectTimer.setInterval(kReconnectPollMs);
+    connect(&reconnectTimer, &QTimer::timeout, this, &ComForm::reopenVanishedPort);
 }
 
 ComForm::~ComForm()
 {
+    // The port closes itself after this page's other members are gone.
+    serialPort.disconnect(this);
     delete ui;
 }
 
@@ -55,15 +71,49 @@ void ComForm::restoreSettings()
     ui->comboBoxComPortNum->setCurrentIndex(settings.value(kSettingPortName, 0).toInt());
     ui->comboBoxComPortBaud->setCurrentIndex(settings.value(kSettingPortBaud, 0).toInt());
     ui->comboBoxComPortParity->setCurrentIndex(settings.value(kSettingPortParity, 0).toInt());
+    const QString path = settings.value(kSettingPortPath).toString();
+    if (!path.isEmpty())
+        showPortPath(path);
 }
 
 void ComForm::closeCom()
 {
+    reconnectTimer.stop();
     if (!serialPort.isOpen())
         return;
     serialPort.close();
     ui->pushButtonComPotConnect->setText(tr("连接"));
     qDebug() << "Com Close.";
+}
+
+bool ComForm::isLinkOpen() const
+{
+    return serialPort.isOpen();
+}
+
+void ComForm::closeLink()
+{
+    closeCom();
+}
+
+QString ComForm::statusText() const
+{
+    if (reconnectTimer.isActive())
+        return tr("等待设备…") + QLatin1Char(' ') + serialPort.portName();
+    if (!serialPort.isOpen())
+        return QString();
+    return QStringLiteral("%1, %2, %3, %4, %5, %6")
+        .arg(serialPort.portName())
+        .arg(serialPort.baudRate(QSerialPort::AllDirections))
+        .arg(int(serialPort.dataBits()))
+        .arg(serialPort.parity() == QSerialPort::NoParity ? QStringLiteral("N") : QStringLiteral("Y"))
+        .arg(int(serialPort.stopBits()))
+        .arg(serialPort.flowControl() == QSerialPort::NoFlowControl ? QStringLiteral("N") : QStringLiteral("S"));
+}
+
+QString ComForm::statusStyle(bool replied) const
+{
+    return replyStyle(replied && serialPort.isOpen());
 }
 
 void ComForm::reopenAtRate(qint32 baud)
@@ -104,14 +154,28 @@ void ComForm::comError(QSerialPort::SerialPortError error)
     qDebug() << QStringLiteral("错误COM (%1)").arg(int(error));
     // An unplugged adapter leaves the port unusable (a vanished pty reports
     // read errors on every loop pass): close it so the page and the status
-    // bar tell the truth, and say why.
+    // bar tell the truth at once, and watch for the adapter's return.
     const bool portGone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
     if (portGone && serialPort.isOpen()) {
-        const QString reason = serialPort.errorString();
         serialPort.close();
         showConnectState();
-        emit reportMessage(reason);
+        reconnectTimer.start();
+        emit reportMessage(tr("串口已断开!"));
+        emit linkLost();
     }
+}
+
+void ComForm::reopenVanishedPort()
+{
+    // Opening a path that is not there yet would only log an error per tick.
+    // The port object keeps the name, rate and parity it was opened with.
+    if (!QFileInfo::exists(portLocation(serialPort)))
+        return;
+    if (!serialPort.open(QIODevice::ReadWrite))
+        return; // still settling; the next tick tries again
+    reconnectTimer.stop();
+    showConnectState();
+    qDebug() << "Open Com Success:" << serialPort.portName();
 }
 
 void ComForm::dataReceived()
@@ -123,6 +187,8 @@ void ComForm::dataReceived()
 
 void ComForm::on_pushButtonComPotConnect_clicked()
 {
+    // A press is the user's decision: no more waiting for a vanished port.
+    reconnectTimer.stop();
     if (serialPort.isOpen()) {
         serialPort.close();
         ui->pushButtonComPotConnect->setText(tr("连接"));
@@ -143,6 +209,7 @@ void ComForm::on_pushButtonComPotConnect_clicked()
         settings.setValue(kSettingPortName, ui->comboBoxComPortNum->currentIndex());
         settings.setValue(kSettingPortBaud, ui->comboBoxComPortBaud->currentIndex());
         settings.setValue(kSettingPortParity, ui->comboBoxComPortParity->currentIndex());
+        settings.setValue(kSettingPortPath, ui->comboBoxComPortNum->currentText());
     } else {
         const QString reason = serialPort.errorString();
         qDebug() << reason;
@@ -152,6 +219,7 @@ void ComForm::on_pushButtonComPotConnect_clicked()
 
 void ComForm::pushButtonComPortDisconnect_clicked()
 {
+    reconnectTimer.stop();
     serialPort.close();
     qDebug() << "Com Close.";
 }
@@ -168,6 +236,9 @@ void ComForm::on_comboBoxComPortNum_updateComDeviceSignal()
 
 void ComForm::enumeratePorts()
 {
+    // A path the user typed (a pty, a udev symlink) is not enumerated; it
+    // must survive the refresh that opening the list triggers.
+    const QString shownPath = ui->comboBoxComPortNum->currentText();
     ui->comboBoxComPortNum->clear();
     const auto ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &info : ports) {
@@ -179,6 +250,18 @@ void ComForm::enumeratePorts()
         qDebug() << "Vendor Identifier:" << info.vendorIdentifier();
         qDebug() << "Product Identifier:" << info.productIdentifier();
     }
+    if (!shownPath.isEmpty())
+        showPortPath(shownPath);
+}
+
+void ComForm::showPortPath(const QString &path)
+{
+    int item = ui->comboBoxComPortNum->findText(path);
+    if (item < 0) {
+        ui->comboBoxComPortNum->insertItem(0, path);
+        item = 0;
+    }
+    ui->comboBoxComPortNum->setCurrentIndex(item);
 }
 
 void ComForm::fillParityList()

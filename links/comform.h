@@ -5,6 +5,9 @@
 #include <QSerialPort>
 #include <QSettings>
 #include <QStringList>
+#include <QTimer>
+
+#include "linkpage.h"
 
 namespace Ui {
 class ComForm;
@@ -12,8 +15,11 @@ class ComForm;
 
 // Serial link page: lists the machine's ports, opens the chosen one (8 data
 // bits, one stop bit, no flow control) and passes every received chunk to its
-// device form unchanged. The last successful choice is kept between runs.
-class ComForm : public QDialog
+// device form unchanged. The last successful choice is kept between runs,
+// including a path typed by hand. A port that vanishes is closed at once and
+// watched for: when the same path comes back it is opened again with the same
+// settings, until the user presses the button or the link is closed.
+class ComForm : public QDialog, public LinkPage
 {
     Q_OBJECT
 
@@ -32,6 +38,12 @@ public:
     void reopenAtChosenRate();
     void retranslateUi();
 
+    bool isLinkOpen() const override;
+    void closeLink() override;
+    QString statusText() const override;
+    QString statusStyle(bool replied) const override;
+    bool isWaitingForPort() const { return reconnectTimer.isActive(); }
+
     QSerialPort serialPort;
     Ui::ComForm *ui;
     QSettings settings;
@@ -39,6 +51,8 @@ public:
 signals:
     void sendData(QByteArray array);
     void reportMessage(QString msg);
+    // The open port vanished; nothing arrives over this link any more.
+    void linkLost();
 
 public slots:
     void comWrite(QByteArray data);
@@ -53,8 +67,13 @@ private slots:
 
 private:
     void enumeratePorts();
+    // Selects path in the port list, listing it first when enumeration did not.
+    void showPortPath(const QString &path);
     void fillParityList();
     void showConnectState();
+    void reopenVanishedPort();
+
+    QTimer reconnectTimer; // runs while a vanished port is watched for
 };
 
 #endif // COMFORM_H

@@ -13,16 +13,44 @@ NetForm::NetForm(QWidget *parent)
     connect(&socket, &QTcpSocket::disconnected, this, &NetForm::onDisconnected);
     connect(&socket, &QTcpSocket::readyRead, this, &NetForm::onReadyRead);
     connect(&socket, &QTcpSocket::errorOccurred, this, &NetForm::onError);
+    retryTimer.setSingleShot(true);
+    connect(&retryTimer, &QTimer::timeout, this, &NetForm::retryConnection);
 }
 
 NetForm::~NetForm()
 {
+    // The socket closes itself after this page's other members are gone.
+    socket.disconnect(this);
     delete ui;
 }
 
 void NetForm::retranslateUi()
 {
     ui->retranslateUi(this);
+}
+
+bool NetForm::isLinkOpen() const
+{
+    return socket.state() == QAbstractSocket::ConnectedState;
+}
+
+void NetForm::closeLink()
+{
+    giveUp();
+}
+
+QString NetForm::statusText() const
+{
+    if (isLinkOpen())
+        return QStringLiteral("%1:%2").arg(peerHost).arg(peerPortNumber);
+    if (retryTimer.isActive() || (keepConnected && socket.state() != QAbstractSocket::UnconnectedState))
+        return tr("等待设备…") + QStringLiteral(" %1:%2").arg(peerHost).arg(peerPortNumber);
+    return QString();
+}
+
+QString NetForm::statusStyle(bool replied) const
+{
+    return replyStyle(replied && isLinkOpen());
 }
 
 void NetForm::tcpWrite(QByteArray data)
@@ -39,11 +67,17 @@ void NetForm::tcpWrite(QByteArray data)
 void NetForm::onConnected()
 {
     qDebug() << "已连接到服务器:" << socket.peerAddress().toString() << ":" << socket.peerPort();
+    keepConnected = true;
+    nextRetryMs = kFirstRetryMs;
 }
 
 void NetForm::onDisconnected()
 {
     qDebug() << "与服务器断开连接";
+    if (keepConnected) {
+        emit linkLost();
+        scheduleRetry();
+    }
 }
 
 void NetForm::onReadyRead()
@@ -57,21 +91,36 @@ void NetForm::onReadyRead()
 
 void NetForm::onError(QAbstractSocket::SocketError error)
 {
-    qDebug() << QStringLiteral("Socket错误 (%1): %2").arg(QString::number(int(error)), socket.errorString());
+    const QString reason = socket.errorString();
+    qDebug() << QStringLiteral("Socket错误 (%1): %2").arg(QString::number(int(error)), reason);
+    emit reportMessage(reason);
+    // A failed try of a lost connection ends here, without a disconnected signal.
+    if (keepConnected && socket.state() == QAbstractSocket::UnconnectedState)
+        scheduleRetry();
 }
 
 void NetForm::on_pushButtonNetConnect_clicked()
 {
     // A second press while connecting or connected starts over instead of
     // leaving the socket in a state it refuses to connect from.
+    giveUp();
     if (socket.state() != QAbstractSocket::UnconnectedState)
         socket.abort();
-    socket.connectToHost(ui->lineEditIP->text(), quint16(ui->spinBoxNetPortNum->value()),
-                         QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    peerHost = ui->lineEditIP->text();
+    peerPortNumber = quint16(ui->spinBoxNetPortNum->value());
+    connectToPeer();
 }
 
 void NetForm::on_pushButtonNetDisconnect_clicked()
 {
+    giveUp();
+}
+
+void NetForm::giveUp()
+{
+    keepConnected = false;
+    retryTimer.stop();
+    nextRetryMs = kFirstRetryMs;
     // A socket still looking up or connecting would only note the wish and go on
     // connecting (to an unreachable host for minutes); give up the attempt now.
     if (socket.state() == QAbstractSocket::HostLookupState
@@ -79,4 +128,24 @@ void NetForm::on_pushButtonNetDisconnect_clicked()
         socket.abort();
     else
         socket.disconnectFromHost();
+}
+
+void NetForm::connectToPeer()
+{
+    socket.connectToHost(peerHost, peerPortNumber, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+}
+
+void NetForm::retryConnection()
+{
+    retryTimer.stop();
+    if (keepConnected && socket.state() == QAbstractSocket::UnconnectedState)
+        connectToPeer();
+}
+
+void NetForm::scheduleRetry()
+{
+    if (retryTimer.isActive())
+        return;
+    retryTimer.start(nextRetryMs);
+    nextRetryMs = qMin(nextRetryMs * 2, kLongestRetryMs);
 }

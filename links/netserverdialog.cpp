@@ -5,6 +5,8 @@
 #include <QHostAddress>
 #include <QNetworkInterface>
 
+#include <algorithm>
+
 namespace {
 qint8 sharedCurrentDevice = -1;
 
@@ -58,7 +60,18 @@ qint8 NetServerDialog::currentDevice()
 
 bool NetServerDialog::matchesCurrentDevice(const QTcpSocket *client)
 {
-    return sharedCurrentDevice >= 0 && clientPort(client) % 10 == sharedCurrentDevice;
+    return sharedCurrentDevice >= 0 && deviceOf(client) == sharedCurrentDevice;
+}
+
+int NetServerDialog::deviceOf(const QTcpSocket *client)
+{
+    return clientPort(client) % 10;
+}
+
+bool NetServerDialog::deviceTaken(int device) const
+{
+    return std::any_of(clients.cbegin(), clients.cend(),
+                       [device](const QTcpSocket *client) { return deviceOf(client) == device; });
 }
 
 QString NetServerDialog::clientName(const QTcpSocket *client)
@@ -95,7 +108,36 @@ void NetServerDialog::on_pushButtonOpen_clicked()
     }
 }
 
+bool NetServerDialog::isLinkOpen() const
+{
+    return server->isListening();
+}
+
+QString NetServerDialog::statusText() const
+{
+    if (clients.isEmpty())
+        return QString();
+    QString text = tr("当前设备:") + (sharedCurrentDevice == -1 ? QStringLiteral("空") : QString::number(sharedCurrentDevice))
+        + QStringLiteral(", ");
+    for (const QTcpSocket *client : clients) {
+        text += QString::number(clientPort(client)) + QStringLiteral(", ")
+            + (matchesCurrentDevice(client) ? tr("蓝") : tr("红")) + QLatin1Char(' ');
+    }
+    return text;
+}
+
+QString NetServerDialog::statusStyle(bool replied) const
+{
+    Q_UNUSED(replied)
+    return QString(); // the colour names in the text tell current from other
+}
+
 void NetServerDialog::on_pushButtonClose_clicked()
+{
+    closeLink();
+}
+
+void NetServerDialog::closeLink()
 {
     if (server->isListening()) {
         server->close();
@@ -123,9 +165,19 @@ void NetServerDialog::onNewConnection()
     while (server->hasPendingConnections()) {
         QTcpSocket *client = server->nextPendingConnection();
         client->setProperty(kRemotePortProperty, client->peerPort());
+        const int device = deviceOf(client);
+        if (deviceTaken(device)) {
+            // Two radars under one digit would be read as one device with
+            // alternating heights.
+            qDebug() << "Client refused, device number taken: " + clientName(client);
+            client->abort();
+            client->deleteLater();
+            emit reportMessage(tr("设备号重复!"));
+            continue;
+        }
         clients.append(client);
         qDebug() << "Client connected: " + clientName(client);
-        ui->comboBoxCurrentDevice->addItem(QString::number(clientPort(client) % 10));
+        ui->comboBoxCurrentDevice->addItem(QString::number(device));
         connect(client, &QTcpSocket::readyRead, this, &NetServerDialog::onReadyRead);
         connect(client, &QTcpSocket::disconnected, this, &NetServerDialog::onClientDisconnected);
     }
@@ -138,10 +190,12 @@ void NetServerDialog::onReadyRead()
         return;
     const QByteArray data = client->readAll();
     qDebug() << QStringLiteral("Data from %1: %2").arg(clientName(client), QString::fromLatin1(data.toHex(' ')));
-    if (matchesCurrentDevice(client))
+    if (matchesCurrentDevice(client)) {
         emit sendData(data);
-    else
+    } else {
         emit sendData2(data);
+        emit sendData2FromDevice(data, deviceOf(client));
+    }
 }
 
 void NetServerDialog::onClientDisconnected()
@@ -153,11 +207,13 @@ void NetServerDialog::onClientDisconnected()
 void NetServerDialog::removeClient(QTcpSocket *client)
 {
     qDebug() << "Client disconnected: " + clientName(client);
-    const int item = ui->comboBoxCurrentDevice->findText(QString::number(clientPort(client) % 10));
+    const int device = deviceOf(client);
+    const int item = ui->comboBoxCurrentDevice->findText(QString::number(device));
     if (item >= 0)
         ui->comboBoxCurrentDevice->removeItem(item);
     clients.removeAll(client);
     // Nothing a leaving socket still signals concerns this page.
     client->disconnect(this);
     client->deleteLater();
+    emit deviceDeparted(device);
 }

@@ -6,15 +6,19 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "linkpage.h"
+
 namespace Ui {
 class NetServerDialog;
 }
 
 // TCP server link page: radars connect to the tool. Each client is named by
-// the last decimal digit of its remote port; the chosen digit is the current
-// device, shared by every server page. Bytes of the current device take the
-// ordinary receive path, bytes of every other client the second channel.
-class NetServerDialog : public QDialog
+// the last decimal digit of its remote port (its device digit); the chosen
+// digit is the current device, shared by every server page. Bytes of the
+// current device take the ordinary receive path, bytes of every other client
+// the second channel. A client whose digit is already taken by a connected
+// client is refused at once, so two radars never share one name.
+class NetServerDialog : public QDialog, public LinkPage
 {
     Q_OBJECT
 
@@ -23,6 +27,14 @@ public:
     ~NetServerDialog() override;
 
     void retranslateUi();
+
+    bool isLinkOpen() const override;
+    // Stops listening and drops every client.
+    void closeLink() override;
+    // The current device and every client's port, marked blue when it is the
+    // current device and red otherwise; empty without clients.
+    QString statusText() const override;
+    QString statusStyle(bool replied) const override;
 
     // -1 while no device has been chosen; matches no client then.
     static qint8 currentDevice();
@@ -38,6 +50,13 @@ signals:
     void sendData(QByteArray array);
     void sendData1(QByteArray array);
     void sendData2(QByteArray array);
+    // The bytes of one sendData2 emission with the device digit of the client
+    // that sent them, emitted right after it: a form keeps one receive buffer
+    // per client with it, so that chunks of two radars never meet in one.
+    void sendData2FromDevice(QByteArray array, int device);
+    // A client left or was dropped: whatever was kept for its digit can go.
+    void deviceDeparted(int device);
+    void reportMessage(QString msg);
 
 public slots:
     void tcpWrite(QByteArray data);
@@ -52,6 +71,8 @@ private slots:
 
 private:
     static QString clientName(const QTcpSocket *client);
+    static int deviceOf(const QTcpSocket *client);
+    bool deviceTaken(int device) const;
     // Forgets a departed client: log line, its list entry, the socket itself.
     void removeClient(QTcpSocket *client);
 };

@@ -51,18 +51,6 @@
         <source>超时</source>
         <translation>Timeout</translation>
     </message>
-    <message>
-        <source>当前设备:</source>
-        <translation>Current Device:</translation>
-    </message>
-    <message>
-        <source>蓝</source>
-        <translation>Bule</translation>
-    </message>
-    <message>
-        <source>红</source>
-        <translation>Red</translation>
-    </message>
 </context>
 <context>
     <name>BaseDialog</name>
@@ -112,6 +100,14 @@
     <message>
         <source>奇校验</source>
         <translation>Odd Parity</translation>
+    </message>
+    <message>
+        <source>串口已断开!</source>
+        <translation>Serial port lost!</translation>
+    </message>
+    <message>
+        <source>等待设备…</source>
+        <translation>Waiting for device…</translation>
     </message>
 </context>
 <context>
@@ -523,6 +519,10 @@
         <source>断开</source>
         <translation>Disconnect</translation>
     </message>
+    <message>
+        <source>等待设备…</source>
+        <translation>Waiting for device…</translation>
+    </message>
 </context>
 <context>
     <name>NetServerDialog</name>
@@ -553,6 +553,22 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>设备号重复!</source>
+        <translation>Duplicate Device Number!</translation>
+    </message>
+    <message>
+        <source>当前设备:</source>
+        <translation>Current Device:</translation>
+    </message>
+    <message>
+        <source>蓝</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>红</source>
+        <translation>Red</translation>
     </message>
 </context>
 </TS>

@@ -31,6 +31,7 @@ private slots:
     void linkMenuRunsTheChosenEntryLast();
     void statusBarOnlineAndSerial();
     void statusBarTcpServerClients();
+    void statusBarTcpClientAndWaitingSerial();
     void reportShowsAndLogs();
     void reportKeepsTheChosenLog_data();
     void reportKeepsTheChosenLog();
@@ -43,6 +44,7 @@ private:
 
 static QString logText()
 {
+    closeLogFile();
     QFile file(QStringLiteral("./debug.txt"));
     file.open(QIODevice::ReadOnly | QIODevice::Text);
     return QString::fromUtf8(file.readAll());
@@ -50,6 +52,7 @@ static QString logText()
 
 void TestMainWindow::init()
 {
+    closeLogFile();
     QFile::remove(QStringLiteral("./debug.txt"));
     window = std::make_unique<MainWindow>();
 }
@@ -69,8 +72,8 @@ void TestMainWindow::startsWithEmptyDeviceAreaOnTheSerialPage()
                               static_cast<BaseDialog *>(&window->model77gForm),
                               static_cast<BaseDialog *>(&window->model2Form) }) {
         QCOMPARE(form->ui->stackedWidget->currentWidget(), &form->comForm);
-        QCOMPARE(form->comType, 0);
-        QCOMPARE(form->controller->linkType, 0);
+        QCOMPARE(form->link, LinkKind::Uart);
+        QCOMPARE(form->controller->linkType, int(RadarController::SerialLink));
     }
     QVERIFY(window->windowTitle().startsWith(QLatin1String("Velmoro 20")));
     QVERIFY(window->height() <= 1000);
@@ -103,26 +106,24 @@ void TestMainWindow::linkSwitching_data()
 {
     QTest::addColumn<QString>("slot");
     QTest::addColumn<int>("page");
-    QTest::addColumn<int>("comType");
-    QTest::addColumn<int>("linkType");
+    QTest::addColumn<int>("link");
     QTest::addColumn<bool>("serialOpen");
     QTest::addColumn<bool>("canOpen");
     QTest::addColumn<bool>("tcpOpen");
-    // comType is 1 before every row unless the row sets it.
-    QTest::newRow("UART") << "toComFormUART" << 0 << 0 << 0 << true << false << false;
-    QTest::newRow("RS232") << "toComFormRS232" << 0 << 1 << 0 << true << false << false;
-    QTest::newRow("RS485") << "toComFormRS485" << 0 << 2 << 0 << true << false << false;
-    QTest::newRow("CAN") << "toCanForm" << 2 << 1 << 1 << false << true << false;
-    QTest::newRow("Net client") << "toNetForm" << 1 << 1 << 2 << false << false << true;
-    QTest::newRow("Net server") << "toNetFormServer" << 3 << 1 << 2 << false << false << true;
+    // RS232 is the link before every row.
+    QTest::newRow("UART") << "toComFormUART" << 0 << int(LinkKind::Uart) << true << false << false;
+    QTest::newRow("RS232") << "toComFormRS232" << 0 << int(LinkKind::Rs232) << true << false << false;
+    QTest::newRow("RS485") << "toComFormRS485" << 0 << int(LinkKind::Rs485) << true << false << false;
+    QTest::newRow("CAN") << "toCanForm" << 2 << int(LinkKind::Can) << false << true << false;
+    QTest::newRow("Net client") << "toNetForm" << 1 << int(LinkKind::TcpClient) << false << false << true;
+    QTest::newRow("Net server") << "toNetFormServer" << 3 << int(LinkKind::TcpServer) << false << false << true;
 }
 
 void TestMainWindow::linkSwitching()
 {
     QFETCH(QString, slot);
     QFETCH(int, page);
-    QFETCH(int, comType);
-    QFETCH(int, linkType);
+    QFETCH(int, link);
     QFETCH(bool, serialOpen);
     QFETCH(bool, canOpen);
     QFETCH(bool, tcpOpen);
@@ -160,13 +161,16 @@ void TestMainWindow::linkSwitching()
     }
 
     for (BaseDialog *form : forms)
-        form->comType = 1;
+        form->link = LinkKind::Rs232;
     QVERIFY(QMetaObject::invokeMethod(window.get(), qPrintable(slot)));
 
     for (BaseDialog *form : forms) {
         QCOMPARE(form->ui->stackedWidget->currentIndex(), page);
-        QCOMPARE(form->comType, comType);
-        QCOMPARE(form->controller->linkType, linkType);
+        QCOMPARE(form->link, LinkKind(link));
+        // The controller's silence rule tells serial, CAN and network apart.
+        QCOMPARE(form->controller->linkType, isSerialLink(LinkKind(link)) ? int(RadarController::SerialLink)
+                                             : LinkKind(link) == LinkKind::Can ? int(RadarController::CanLink)
+                                                                                : int(RadarController::NetworkLink));
         QCOMPARE(form->comForm.serialPort.isOpen(), serialOpen);
         QCOMPARE(form->canDialog.isOpen(), canOpen);
         QCOMPARE(form->netServerDialog.server->isListening(), tcpOpen);
@@ -185,13 +189,13 @@ void TestMainWindow::linkMenuRunsTheChosenEntryLast()
     window->ui->actionRS485->setChecked(true);
     for (BaseDialog *form : { static_cast<BaseDialog *>(&window->model1Form), static_cast<BaseDialog *>(&window->model2Form) }) {
         QCOMPARE(form->ui->stackedWidget->currentWidget(), &form->comForm);
-        QCOMPARE(form->comType, 2);
-        QCOMPARE(form->controller->linkType, 0);
+        QCOMPARE(form->link, LinkKind::Rs485);
+        QCOMPARE(form->controller->linkType, int(RadarController::SerialLink));
     }
     window->ui->actionNetServer->setChecked(true);
     QCOMPARE(window->model77gForm.ui->stackedWidget->currentWidget(), &window->model77gForm.netServerDialog);
-    QCOMPARE(window->model77gForm.comType, 2);
-    QCOMPARE(window->model77gForm.controller->linkType, 2);
+    QCOMPARE(window->model77gForm.link, LinkKind::TcpServer);
+    QCOMPARE(window->model77gForm.controller->linkType, int(RadarController::NetworkLink));
 }
 
 void TestMainWindow::statusBarOnlineAndSerial()
@@ -272,6 +276,40 @@ void TestMainWindow::statusBarTcpServerClients()
     window->drawStatusBar(form);
     QCOMPARE(window->labelNetServer.text(),
              QStringLiteral("当前设备:3, %1, 蓝 %2, 红 ").arg(firstPort, secondPort));
+
+    window->ui->actionEN->trigger();
+    window->drawStatusBar(form);
+    QCOMPARE(window->labelNetServer.text(),
+             QStringLiteral("Current Device:3, %1, Blue %2, Red ").arg(firstPort, secondPort));
+    window->ui->actionCN->trigger();
+}
+
+void TestMainWindow::statusBarTcpClientAndWaitingSerial()
+{
+    Model2Form &form = window->model2Form;
+    QTcpServer peer;
+    QVERIFY(peer.listen(QHostAddress::LocalHost));
+    form.netForm.ui->lineEditIP->setText(QStringLiteral("127.0.0.1"));
+    form.netForm.ui->spinBoxNetPortNum->setValue(peer.serverPort());
+    form.netForm.ui->pushButtonNetConnect->click();
+    QTRY_COMPARE(form.netForm.socket.state(), QAbstractSocket::ConnectedState);
+    form.controller->comReplied = true;
+    window->drawStatusBar(form);
+    QCOMPARE(window->labelNet.text(), QStringLiteral("127.0.0.1:%1").arg(peer.serverPort()));
+    QCOMPARE(window->labelNet.styleSheet(), QStringLiteral("color: green"));
+
+    // A vanished serial port shows as waited for, in red, not as open.
+    PtyPair pty;
+    form.comForm.ui->comboBoxComPortNum->setEditText(pty.slavePath());
+    form.comForm.ui->pushButtonComPotConnect->click();
+    QVERIFY(form.comForm.serialPort.isOpen());
+    pty.hangUp();
+    QTRY_VERIFY(!form.comForm.serialPort.isOpen());
+    QCOMPARE(window->labelReport.text(), QStringLiteral("串口已断开!"));
+    window->drawStatusBar(form);
+    QCOMPARE(window->labelCom.text(), QStringLiteral("等待设备… ") + pty.slavePath().mid(5));
+    QCOMPARE(window->labelCom.styleSheet(), QStringLiteral("color: red"));
+    QCOMPARE(window->labelOnline.text(), QStringLiteral("超时"));
 }
 
 void TestMainWindow::reportShowsAndLogs()
@@ -291,6 +329,10 @@ void TestMainWindow::reportShowsAndLogs()
     // Reports of the link pages reach the status bar too.
     emit window->model1Form.comForm.reportMessage(QStringLiteral("from the serial page"));
     QCOMPARE(window->labelReport.text(), QStringLiteral("from the serial page"));
+    emit window->model77gForm.netForm.reportMessage(QStringLiteral("Connection refused"));
+    QCOMPARE(window->labelReport.text(), QStringLiteral("Connection refused"));
+    emit window->model2Form.netServerDialog.reportMessage(QStringLiteral("设备号重复!"));
+    QCOMPARE(window->labelReport.text(), QStringLiteral("设备号重复!"));
 }
 
 void TestMainWindow::reportKeepsTheChosenLog_data()

@@ -19,15 +19,18 @@ void TestSmoke::startsStaysUpAndQuitsCleanly_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("logWritten");
-    QTest::newRow("no arguments") << QStringList() << false;
-    QTest::newRow("log switch 1") << QStringList { QStringLiteral("1") } << true;
-    QTest::newRow("log switch 0") << QStringList { QStringLiteral("0") } << false;
+    QTest::addColumn<int>("signal");
+    QTest::newRow("no arguments") << QStringList() << false << int(SIGTERM);
+    QTest::newRow("log switch 1") << QStringList { QStringLiteral("1") } << true << int(SIGTERM);
+    QTest::newRow("log switch 1, Ctrl+C") << QStringList { QStringLiteral("1") } << true << int(SIGINT);
+    QTest::newRow("log switch 0") << QStringList { QStringLiteral("0") } << false << int(SIGTERM);
 }
 
 void TestSmoke::startsStaysUpAndQuitsCleanly()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, logWritten);
+    QFETCH(int, signal);
     const QString executable = qEnvironmentVariable("VELMORO_EXECUTABLE");
     if (executable.isEmpty())
         QSKIP("VELMORO_EXECUTABLE is not set");
@@ -38,12 +41,20 @@ void TestSmoke::startsStaysUpAndQuitsCleanly()
     velmoro.start(executable, arguments);
     QVERIFY(velmoro.waitForStarted());
     QVERIFY2(!velmoro.waitForFinished(1500), "Velmoro ended by itself");
-    ::kill(pid_t(velmoro.processId()), SIGTERM);
+    ::kill(pid_t(velmoro.processId()), signal);
     QVERIFY(velmoro.waitForFinished(10000));
     QCOMPARE(velmoro.exitStatus(), QProcess::NormalExit);
     QCOMPARE(velmoro.exitCode(), 0);
-    // With "1" the serial port enumeration at construction already reaches the log.
-    QCOMPARE(QFile::exists(workDir.filePath(QStringLiteral("debug.txt"))), logWritten);
+    // With "1" the lines written while the window is built already reach the
+    // log, whole, by the time the process has ended.
+    QFile log(workDir.filePath(QStringLiteral("debug.txt")));
+    QCOMPARE(log.exists(), logWritten);
+    if (logWritten) {
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        QVERIFY(text.contains(" Debug: Addr Entry: QHostAddress(\"127.0.0.1\")\n"));
+        QVERIFY(text.endsWith('\n'));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSmoke)

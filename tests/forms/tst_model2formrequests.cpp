@@ -149,7 +149,7 @@ void TestModel2FormRequests::portConfigWrite()
 {
     QFETCH(int, comType);
     Model2Form form;
-    form.comType = comType;
+    form.link = LinkKind(comType); // UART, RS232, RS485 in menu order
     Traffic traffic(&form);
     formWidget<QComboBox>(form, "comboBoxUartBaudRate")->setCurrentIndex(3);
     formWidget<QComboBox>(form, "comboBoxUartParity")->setCurrentIndex(0);

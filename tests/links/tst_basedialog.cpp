@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <memory>
+
 // A device form that only counts what the base hands it.
 class RecordingForm : public BaseDialog
 {
@@ -47,12 +49,17 @@ private slots:
     void constructedState();
     void pagesShown_data();
     void pagesShown();
+    void useLinkShowsItsPage_data();
+    void useLinkShowsItsPage();
     void receivedBytesReachTheOverride();
     void onlineFollowsArrivals();
     void replyTimeoutRearmsAutoRead_data();
     void replyTimeoutRearmsAutoRead();
+    void lostLinkIsOfflineAtOnce_data();
+    void lostLinkIsOfflineAtOnce();
     void sendDataGoesOnlyOverOpenLinks();
     void checksumRecordGoesToFile();
+    void formsShareOneChecksumFile();
     void decodersDelegateAndRecord_data();
     void decodersDelegateAndRecord();
 };
@@ -77,10 +84,10 @@ void TestBaseDialog::constructedState()
 void TestBaseDialog::pagesShown_data()
 {
     QTest::addColumn<int>("page");
-    QTest::newRow("serial") << int(BaseDialog::ComPage);
-    QTest::newRow("tcp client") << int(BaseDialog::NetPage);
-    QTest::newRow("can") << int(BaseDialog::CanPage);
-    QTest::newRow("tcp server") << int(BaseDialog::NetServerPage);
+    QTest::newRow("serial") << 0;
+    QTest::newRow("tcp client") << 1;
+    QTest::newRow("can") << 2;
+    QTest::newRow("tcp server") << 3;
 }
 
 void TestBaseDialog::pagesShown()
@@ -93,6 +100,28 @@ void TestBaseDialog::pagesShown()
     (form.*show.at(page))();
     QCOMPARE(form.ui->stackedWidget->currentIndex(), page);
     QCOMPARE(form.ui->stackedWidget->currentWidget(), pages.at(page));
+}
+
+void TestBaseDialog::useLinkShowsItsPage_data()
+{
+    QTest::addColumn<int>("link");
+    QTest::addColumn<int>("page");
+    QTest::newRow("UART") << int(LinkKind::Uart) << 0;
+    QTest::newRow("RS232") << int(LinkKind::Rs232) << 0;
+    QTest::newRow("RS485") << int(LinkKind::Rs485) << 0;
+    QTest::newRow("tcp client") << int(LinkKind::TcpClient) << 1;
+    QTest::newRow("can") << int(LinkKind::Can) << 2;
+    QTest::newRow("tcp server") << int(LinkKind::TcpServer) << 3;
+}
+
+void TestBaseDialog::useLinkShowsItsPage()
+{
+    QFETCH(int, link);
+    QFETCH(int, page);
+    RecordingForm form;
+    form.useLink(LinkKind(link));
+    QCOMPARE(form.link, LinkKind(link));
+    QCOMPARE(form.ui->stackedWidget->currentIndex(), page);
 }
 
 void TestBaseDialog::receivedBytesReachTheOverride()
@@ -125,29 +154,76 @@ void TestBaseDialog::onlineFollowsArrivals()
 
 void TestBaseDialog::replyTimeoutRearmsAutoRead_data()
 {
-    QTest::addColumn<int>("linkType");
+    QTest::addColumn<int>("link");
     QTest::addColumn<bool>("serialSilence");
     QTest::addColumn<bool>("rearmed");
-    QTest::newRow("serial silence on serial link") << 0 << true << true;
-    QTest::newRow("serial silence on can link") << 1 << true << false;
-    QTest::newRow("serial silence on network link") << 2 << true << false;
-    QTest::newRow("can silence on can link") << 1 << false << true;
-    QTest::newRow("can silence on serial link") << 0 << false << false;
-    QTest::newRow("can silence on network link") << 2 << false << false;
+    QTest::newRow("serial silence on serial link") << int(LinkKind::Uart) << true << true;
+    QTest::newRow("serial silence on RS485 link") << int(LinkKind::Rs485) << true << true;
+    QTest::newRow("serial silence on can link") << int(LinkKind::Can) << true << false;
+    QTest::newRow("serial silence on network link") << int(LinkKind::TcpClient) << true << false;
+    QTest::newRow("can silence on can link") << int(LinkKind::Can) << false << true;
+    QTest::newRow("can silence on serial link") << int(LinkKind::Uart) << false << false;
+    QTest::newRow("can silence on network link") << int(LinkKind::TcpServer) << false << false;
 }
 
 void TestBaseDialog::replyTimeoutRearmsAutoRead()
 {
-    QFETCH(int, linkType);
+    QFETCH(int, link);
     QFETCH(bool, serialSilence);
     QFETCH(bool, rearmed);
     RecordingForm form;
-    form.controller->linkType = linkType;
+    form.useLink(LinkKind(link));
     form.controller->autoReadPending = false;
     form.controller->comReplied = form.controller->canReplied = true;
     fire(serialSilence ? form.controller->comReplyTimer : form.controller->canReplyTimer);
     QCOMPARE(serialSilence ? form.controller->comReplied : form.controller->canReplied, false);
     QCOMPARE(serialSilence ? form.controller->canReplied : form.controller->comReplied, true);
+    QCOMPARE(form.controller->autoReadPending, rearmed);
+}
+
+void TestBaseDialog::lostLinkIsOfflineAtOnce_data()
+{
+    QTest::addColumn<int>("link");
+    QTest::addColumn<bool>("rearmed");
+    QTest::newRow("serial port vanishes") << int(LinkKind::Rs485) << true;
+    QTest::newRow("tcp client loses its peer") << int(LinkKind::TcpClient) << false;
+}
+
+void TestBaseDialog::lostLinkIsOfflineAtOnce()
+{
+    QFETCH(int, link);
+    QFETCH(bool, rearmed);
+    RecordingForm form;
+    form.useLink(LinkKind(link));
+    PtyPair pty;
+    QTcpServer peer;
+    QVERIFY(peer.listen(QHostAddress::LocalHost));
+    if (isSerialLink(form.link)) {
+        form.comForm.setBaudList({ QStringLiteral("115200") });
+        form.comForm.ui->comboBoxComPortNum->setEditText(pty.slavePath());
+        form.comForm.ui->pushButtonComPotConnect->click();
+        QVERIFY(form.comForm.serialPort.isOpen());
+    } else {
+        form.netForm.ui->lineEditIP->setText(QStringLiteral("127.0.0.1"));
+        form.netForm.ui->spinBoxNetPortNum->setValue(peer.serverPort());
+        form.netForm.ui->pushButtonNetConnect->click();
+        QTRY_COMPARE(form.netForm.socket.state(), QAbstractSocket::ConnectedState);
+    }
+    emit form.comForm.sendData("x");
+    form.controller->comReplied = true;
+    form.controller->comReplyTimer.start(2000);
+    form.controller->autoReadPending = false;
+    QVERIFY(form.controller->online);
+
+    if (isSerialLink(form.link)) {
+        pty.hangUp();
+    } else {
+        QTRY_VERIFY(peer.hasPendingConnections());
+        peer.nextPendingConnection()->close();
+    }
+    QTRY_VERIFY(!form.controller->online);
+    QVERIFY(!form.controller->comReplied);
+    QVERIFY(!form.controller->onlineTimer.isActive());
     QCOMPARE(form.controller->autoReadPending, rearmed);
 }
 
@@ -185,6 +261,7 @@ void TestBaseDialog::checksumRecordGoesToFile()
     QFile::remove(QStringLiteral("./checksum.txt"));
     RecordingForm form;
     form.logChecksumError(QStringLiteral("KL60"), 0xdc, 0xdd, QByteArray::fromHex("4b4c3c0900000000dd"));
+    form.checksumFile.flush();
     QFile file(QStringLiteral("./checksum.txt"));
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
@@ -193,6 +270,26 @@ void TestBaseDialog::checksumRecordGoesToFile()
     QCOMPARE(lines.mid(1, 5), (QStringList { QStringLiteral("Checksum Error:KL60"), QStringLiteral("checksum:dc"),
                                              QStringLiteral("checksumActual:dd"), QStringLiteral("MsgArray Len:9"),
                                              QStringLiteral("MsgArray:4b 4c 3c 09 00 00 00 00 dd") }));
+}
+
+void TestBaseDialog::formsShareOneChecksumFile()
+{
+    // One writer keeps one size count, so the roll-over never renames a file
+    // another form still appends to.
+    QFile::remove(QStringLiteral("./checksum.txt"));
+    auto first = std::make_unique<RecordingForm>();
+    RecordingForm second;
+    QCOMPARE(&first->checksumFile, &second.checksumFile);
+    first->logChecksumError(QStringLiteral("A"), 1, 2, QByteArray("\x01"));
+    second.logChecksumError(QStringLiteral("B"), 3, 4, QByteArray("\x02"));
+    first.reset();
+    second.logChecksumError(QStringLiteral("C"), 5, 6, QByteArray("\x03"));
+    second.checksumFile.flush();
+    QFile file(QStringLiteral("./checksum.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.filter(QStringLiteral("Checksum Error:")),
+             (QStringList{ "Checksum Error:A", "Checksum Error:B", "Checksum Error:C" }));
 }
 
 void TestBaseDialog::decodersDelegateAndRecord_data()
@@ -244,6 +341,7 @@ void TestBaseDialog::decodersDelegateAndRecord()
     QVERIFY(buffer.startsWith(QByteArray("\x01\x02")));
     QCOMPARE(buffer.size(), result == 1 ? 2 + stream.size() : 2);
 
+    form.checksumFile.flush();
     QFile file(QStringLiteral("./checksum.txt"));
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

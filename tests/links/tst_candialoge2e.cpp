@@ -33,7 +33,7 @@ void TestCanDialogEndToEnd::formTalksToTheRadarOverVirtualCan()
     QVERIFY2(radar.start(), qPrintable(radar.errorString()));
 
     Model2Form form;
-    form.controller->linkType = 1;
+    form.useLink(LinkKind::Can);
     form.showCanPage();
     CanDialog &can = form.canDialog;
     can.ui->comboBoxCanType->setCurrentText(QStringLiteral("virtualcan"));

@@ -1,8 +1,10 @@
 #include "comform.h"
+#include "englishtranslation.h"
 #include "ptypair.h"
 #include "ui_comform.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -26,9 +28,13 @@ private slots:
     void writeWhileClosedIsDropped();
     void settingsSavedOnOpenAndRestored();
     void failedOpenReports();
+    void unpluggedAdapterClosesThePort_data();
     void unpluggedAdapterClosesThePort();
+    void vanishedPortIsReopenedWhenItReturns_data();
+    void vanishedPortIsReopenedWhenItReturns();
     void retranslateKeepsStateAndParity();
     void popupEnumeratesAgain();
+    void typedPathIsRestored();
 
 private:
     std::unique_ptr<ComForm> openPage(PtyPair &pty, int baudIndex = 3, int parityIndex = 0);
@@ -161,16 +167,96 @@ void TestComForm::failedOpenReports()
     QVERIFY(!QSettings(QStringLiteral("KLV"), QStringLiteral("Velmoro")).contains(QStringLiteral("PortBaud")));
 }
 
+void TestComForm::unpluggedAdapterClosesThePort_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Chinese") << false;
+    QTest::newRow("English") << true;
+}
+
 void TestComForm::unpluggedAdapterClosesThePort()
 {
+    QFETCH(bool, english);
+    std::unique_ptr<EnglishTranslation> translation;
+    if (english) {
+        translation = std::make_unique<EnglishTranslation>();
+        QVERIFY(translation->isLoaded());
+    }
     PtyPair pty;
     auto page = openPage(pty);
     QSignalSpy reports(page.get(), &ComForm::reportMessage);
     pty.hangUp();
+    QSignalSpy lost(page.get(), &ComForm::linkLost);
     QTRY_VERIFY(!page->serialPort.isOpen());
-    QCOMPARE(page->ui->pushButtonComPotConnect->text(), QStringLiteral("连接"));
+    QCOMPARE(page->ui->pushButtonComPotConnect->text(), english ? QStringLiteral("Connect") : QStringLiteral("连接"));
     QCOMPARE(reports.size(), 1);
-    QVERIFY(!reports.at(0).at(0).toString().isEmpty());
+    QCOMPARE(reports.at(0).at(0).toString(), english ? QStringLiteral("Serial port lost!") : QStringLiteral("串口已断开!"));
+    QCOMPARE(lost.size(), 1);
+    QVERIFY(!page->isLinkOpen());
+    QVERIFY(page->isWaitingForPort());
+    QCOMPARE(page->statusText(), (english ? QStringLiteral("Waiting for device… ") : QStringLiteral("等待设备… "))
+                                     + pty.slavePath().mid(5));
+    QCOMPARE(page->statusStyle(true), QStringLiteral("color: red"));
+}
+
+void TestComForm::vanishedPortIsReopenedWhenItReturns_data()
+{
+    QTest::addColumn<QString>("userAction"); // while the port is away
+    QTest::newRow("nothing pressed") << QString();
+    QTest::newRow("connect button pressed") << QStringLiteral("button");
+    QTest::newRow("link closed by the menu") << QStringLiteral("close");
+}
+
+void TestComForm::vanishedPortIsReopenedWhenItReturns()
+{
+    QFETCH(QString, userAction);
+    // A udev-style name that follows the adapter: unplugging removes what it
+    // points at, plugging in again makes it point at a new device.
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ttyRadar"));
+    auto first = std::make_unique<PtyPair>();
+    QVERIFY(QFile::link(first->slavePath(), link));
+
+    ComForm page;
+    page.setBaudList(kBauds);
+    page.ui->comboBoxComPortNum->setEditText(link);
+    page.ui->comboBoxComPortBaud->setCurrentIndex(7);
+    page.ui->comboBoxComPortParity->setCurrentIndex(1);
+    page.ui->pushButtonComPotConnect->click();
+    QVERIFY(page.serialPort.isOpen());
+    QSignalSpy received(&page, &ComForm::sendData);
+
+    first->hangUp();
+    QTRY_VERIFY(page.isWaitingForPort());
+    QVERIFY(!page.serialPort.isOpen());
+    if (userAction == QLatin1String("button")) {
+        // The press tries the page's choice once, fails on the dangling
+        // name, and ends the waiting.
+        page.ui->pushButtonComPotConnect->click();
+    } else if (userAction == QLatin1String("close")) {
+        page.closeLink();
+    }
+    QCOMPARE(page.isWaitingForPort(), userAction.isEmpty());
+    QVERIFY(!page.serialPort.isOpen());
+
+    PtyPair second;
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(second.slavePath(), link));
+    if (!userAction.isEmpty()) {
+        // Nothing watches any more: the port stays closed until asked.
+        QVERIFY(!page.serialPort.isOpen());
+        return;
+    }
+    QTRY_VERIFY(page.serialPort.isOpen());
+    QVERIFY(!page.isWaitingForPort());
+    QCOMPARE(page.ui->pushButtonComPotConnect->text(), QStringLiteral("断开"));
+    QCOMPARE(second.baudRate(), 9600);
+    QCOMPARE(page.serialPort.parity(), QSerialPort::EvenParity);
+    QVERIFY(second.write("back"));
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.at(0).at(0).toByteArray(), QByteArray("back"));
+    page.comWrite("hello");
+    QCOMPARE(second.readAtLeast(5), QByteArray("hello"));
 }
 
 void TestComForm::retranslateKeepsStateAndParity()
@@ -189,12 +275,35 @@ void TestComForm::popupEnumeratesAgain()
 {
     ComForm page;
     page.show();
+    const QString typed = QStringLiteral("/tmp/velmoro-typed-path");
     page.ui->comboBoxComPortNum->addItem(QStringLiteral("/dev/velmoro-stale-entry"));
+    page.ui->comboBoxComPortNum->setEditText(typed);
     QSignalSpy popup(page.ui->comboBoxComPortNum, &MyComboBox::updateComDeviceSignal);
     page.ui->comboBoxComPortNum->showPopup();
     QCOMPARE(popup.size(), 1);
     QCOMPARE(page.ui->comboBoxComPortNum->findText(QStringLiteral("/dev/velmoro-stale-entry")), -1);
+    // What the user typed is not a port the system lists; it stays, first.
+    QCOMPARE(page.ui->comboBoxComPortNum->itemText(0), typed);
+    QCOMPARE(page.ui->comboBoxComPortNum->currentText(), typed);
     page.ui->comboBoxComPortNum->hidePopup();
+}
+
+void TestComForm::typedPathIsRestored()
+{
+    PtyPair pty;
+    auto page = openPage(pty, 2, 1);
+    QVERIFY(page->serialPort.isOpen());
+    page.reset();
+
+    ComForm restored;
+    restored.setBaudList(kBauds);
+    restored.restoreSettings();
+    QCOMPARE(restored.ui->comboBoxComPortNum->currentText(), pty.slavePath());
+    QCOMPARE(restored.ui->comboBoxComPortNum->itemText(0), pty.slavePath());
+    QCOMPARE(restored.ui->comboBoxComPortBaud->currentIndex(), 2);
+    QCOMPARE(restored.ui->comboBoxComPortParity->currentIndex(), 1);
+    QCOMPARE(QSettings(QStringLiteral("KLV"), QStringLiteral("Velmoro")).value(QStringLiteral("PortPath")).toString(),
+             pty.slavePath());
 }
 
 QTEST_MAIN(TestComForm)

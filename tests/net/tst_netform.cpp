@@ -28,6 +28,9 @@ private slots:
     void noticesEndOfConnection_data();
     void noticesEndOfConnection();
     void disconnectGivesUpPendingConnect();
+    void reconnectsWhenThePeerRestarts();
+    void retriesBackOffUntilDisconnect_data();
+    void retriesBackOffUntilDisconnect();
     void connectAgainMovesToNewServer();
     void retranslatesToEnglish();
 
@@ -165,10 +168,11 @@ void TestNetForm::logsFailedConnect_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("closedPort");
     QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("report");
     QTest::newRow("closed port") << QStringLiteral("127.0.0.1") << true
-                                 << QStringLiteral("\"Socket错误 (0): Connection refused\"");
+                                 << QStringLiteral("\"Socket错误 (0): Connection refused\"") << "Connection refused";
     QTest::newRow("empty address, port 0") << QString() << false
-                                           << QStringLiteral("\"Socket错误 (2): Host not found\"");
+                                           << QStringLiteral("\"Socket错误 (2): Host not found\"") << "Host not found";
 }
 
 void TestNetForm::logsFailedConnect()
@@ -176,6 +180,7 @@ void TestNetForm::logsFailedConnect()
     QFETCH(QString, address);
     QFETCH(bool, closedPort);
     QFETCH(QString, line);
+    QFETCH(QString, report);
     quint16 port = 0;
     if (closedPort) {
         QTcpServer probe;
@@ -183,10 +188,16 @@ void TestNetForm::logsFailedConnect()
         port = probe.serverPort();
     }
     NetForm form;
+    QSignalSpy reports(&form, &NetForm::reportMessage);
     pressConnect(form, port, address);
     QTRY_VERIFY(log->contains(line));
     QCOMPARE(form.socket.state(), QAbstractSocket::UnconnectedState);
     QVERIFY(log->startingWith(QStringLiteral("已连接到服务器")).isEmpty());
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.at(0).at(0).toString(), report);
+    // A connection that never came up is not retried: the user sees why.
+    QVERIFY(!form.retryTimer.isActive());
+    QVERIFY(form.statusText().isEmpty());
 }
 
 void TestNetForm::noticesEndOfConnection_data()
@@ -233,6 +244,92 @@ void TestNetForm::disconnectGivesUpPendingConnect()
     QTRY_COMPARE(form.socket.state(), QAbstractSocket::ConnectedState);
     QCOMPARE(log->startingWith(QStringLiteral("已连接到服务器")), QStringList{ connectedLine(server.serverPort()) });
     QVERIFY(log->startingWith(QStringLiteral("与服务器断开连接")).isEmpty());
+}
+
+void TestNetForm::reconnectsWhenThePeerRestarts()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const quint16 port = server.serverPort();
+    NetForm form;
+    QSignalSpy lost(&form, &NetForm::linkLost);
+    QSignalSpy received(&form, &NetForm::sendData);
+    QTcpSocket *peer = connectTo(form, server);
+    QVERIFY(peer);
+    QCOMPARE(form.statusText(), QStringLiteral("127.0.0.1:%1").arg(port));
+
+    // The radar restarts: its link drops and it listens again a moment later.
+    server.close();
+    peer->close();
+    QTRY_COMPARE(form.socket.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(lost.size(), 1);
+    QVERIFY(form.retryTimer.isActive());
+    QCOMPARE(form.retryTimer.interval(), 1000);
+    QCOMPARE(form.statusText(), QStringLiteral("等待设备… 127.0.0.1:%1").arg(port));
+    QVERIFY(server.listen(QHostAddress::LocalHost, port));
+
+    QTRY_VERIFY(server.hasPendingConnections());
+    QTcpSocket *restarted = server.nextPendingConnection();
+    QTRY_COMPARE(form.socket.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(log->count(connectedLine(port)), 2);
+    restarted->write("height");
+    QTRY_COMPARE(joined(received), QByteArray("height"));
+    form.tcpWrite("request");
+    QCOMPARE(readAtLeast(*restarted, 7), QByteArray("request"));
+}
+
+void TestNetForm::retriesBackOffUntilDisconnect_data()
+{
+    QTest::addColumn<QString>("stop");
+    QTest::newRow("disconnect pressed") << QStringLiteral("disconnect");
+    QTest::newRow("link closed by the menu") << QStringLiteral("close");
+    QTest::newRow("peer back after the longest wait") << QStringLiteral("peer back");
+}
+
+void TestNetForm::retriesBackOffUntilDisconnect()
+{
+    QFETCH(QString, stop);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const quint16 port = server.serverPort();
+    NetForm form;
+    QSignalSpy reports(&form, &NetForm::reportMessage);
+    QTcpSocket *peer = connectTo(form, server);
+    QVERIFY(peer);
+    server.close();
+    peer->close();
+    QTRY_VERIFY(form.retryTimer.isActive());
+
+    // Each refused try doubles the wait, up to half a minute.
+    const QList<int> waits = { 1000, 2000, 4000, 8000, 16000, 30000, 30000 };
+    for (int wait : waits) {
+        QCOMPARE(form.retryTimer.interval(), wait);
+        const int refusals = reports.size();
+        QVERIFY(QMetaObject::invokeMethod(&form.retryTimer, "timeout", Qt::DirectConnection));
+        QTRY_COMPARE(reports.size(), refusals + 1);
+        QCOMPARE(reports.last().at(0).toString(), QStringLiteral("Connection refused"));
+        QVERIFY(form.retryTimer.isActive());
+    }
+
+    if (stop == QLatin1String("peer back")) {
+        QVERIFY(server.listen(QHostAddress::LocalHost, port));
+        QVERIFY(QMetaObject::invokeMethod(&form.retryTimer, "timeout", Qt::DirectConnection));
+        QTRY_COMPARE(form.socket.state(), QAbstractSocket::ConnectedState);
+        QVERIFY(!form.retryTimer.isActive());
+        // A later loss starts again from the shortest wait.
+        QTRY_VERIFY(server.hasPendingConnections());
+        server.nextPendingConnection()->close();
+        QTRY_VERIFY(form.retryTimer.isActive());
+        QCOMPARE(form.retryTimer.interval(), 1000);
+        return;
+    }
+    if (stop == QLatin1String("disconnect"))
+        form.ui->pushButtonNetDisconnect->click();
+    else
+        form.closeLink();
+    QVERIFY(!form.retryTimer.isActive());
+    QVERIFY(form.statusText().isEmpty());
+    QCOMPARE(form.socket.state(), QAbstractSocket::UnconnectedState);
 }
 
 void TestNetForm::connectAgainMovesToNewServer()

@@ -31,10 +31,12 @@ private slots:
     void opensOnChosenAddressAndPort();
     void failedOpenIsLogged();
     void deviceListFollowsClients();
+    void duplicateDeviceIsRefused_data();
+    void duplicateDeviceIsRefused();
     void routesByCurrentDevice_data();
     void routesByCurrentDevice();
     void currentDeviceIsSharedAcrossPages();
-    void tcpWriteReachesFirstMatchOnly();
+    void tcpWriteReachesTheCurrentDeviceOnly();
     void departedClientIsRemoved_data();
     void departedClientIsRemoved();
     void closeDropsAllClients_data();
@@ -49,6 +51,9 @@ private:
     // Connects a radar from a free local port ending in `digit` and waits until
     // the page lists it; returns the radar's socket or nullptr.
     QTcpSocket *addRadar(NetServerDialog &page, int digit);
+    // Connects a radar from a port ending in `digit` that the page should
+    // refuse; true once the radar's connection has ended.
+    bool addRefusedRadar(NetServerDialog &page, int digit);
     // Picks the device in the page's list and presses OK.
     static bool choose(NetServerDialog &page, int digit);
 
@@ -143,6 +148,15 @@ QTcpSocket *TestNetServerDialog::addRadar(NetServerDialog &page, int digit)
     return radars.back().get();
 }
 
+bool TestNetServerDialog::addRefusedRadar(NetServerDialog &page, int digit)
+{
+    QTcpSocket radar;
+    if (!bindLocalPortEndingIn(radar, digit))
+        return false;
+    radar.connectToHost(QHostAddress::LocalHost, page.server->serverPort());
+    return QTest::qWaitFor([&] { return radar.state() == QAbstractSocket::UnconnectedState; }, 2000);
+}
+
 bool TestNetServerDialog::choose(NetServerDialog &page, int digit)
 {
     const int item = page.ui->comboBoxCurrentDevice->findText(QString::number(digit));
@@ -228,23 +242,76 @@ void TestNetServerDialog::deviceListFollowsClients()
 {
     NetServerDialog page;
     QVERIFY(open(page));
-    QTcpSocket *first3 = addRadar(page, 3);
+    QSignalSpy departed(&page, &NetServerDialog::deviceDeparted);
+    QTcpSocket *radar3 = addRadar(page, 3);
     QTcpSocket *radar7 = addRadar(page, 7);
-    QTcpSocket *second3 = addRadar(page, 3);
-    QVERIFY(first3 && radar7 && second3);
-    QCOMPARE(deviceList(page), (QStringList{ "3", "7", "3" }));
+    QTcpSocket *radar5 = addRadar(page, 5);
+    QVERIFY(radar3 && radar7 && radar5);
+    QCOMPARE(deviceList(page), (QStringList{ "3", "7", "5" }));
     QCOMPARE(page.clients.size(), 3);
-    for (const QTcpSocket *radar : { first3, radar7, second3 })
+    for (const QTcpSocket *radar : { radar3, radar7, radar5 })
         QVERIFY(log->contains(QStringLiteral("\"Client connected: %1\"").arg(nameOf(radar))));
     QCOMPARE(NetServerDialog::clientPort(page.clients.at(1)), radar7->localPort());
 
-    const QString first3Name = nameOf(first3);
-    first3->disconnectFromHost();
+    const QString radar3Name = nameOf(radar3);
+    radar3->disconnectFromHost();
     QTRY_COMPARE(page.clients.size(), 2);
-    QCOMPARE(deviceList(page), (QStringList{ "7", "3" }));
+    QCOMPARE(deviceList(page), (QStringList{ "7", "5" }));
     QCOMPARE(NetServerDialog::clientPort(page.clients.at(0)), radar7->localPort());
-    QCOMPARE(NetServerDialog::clientPort(page.clients.at(1)), second3->localPort());
-    QVERIFY(log->contains(QStringLiteral("\"Client disconnected: %1\"").arg(first3Name)));
+    QCOMPARE(NetServerDialog::clientPort(page.clients.at(1)), radar5->localPort());
+    QVERIFY(log->contains(QStringLiteral("\"Client disconnected: %1\"").arg(radar3Name)));
+    QCOMPARE(departed.size(), 1);
+    QCOMPARE(departed.at(0).at(0).toInt(), 3);
+}
+
+void TestNetServerDialog::duplicateDeviceIsRefused_data()
+{
+    QTest::addColumn<QList<int>>("connected");
+    QTest::addColumn<QList<int>>("leaving"); // of the connected, before the newcomer arrives
+    QTest::addColumn<int>("newcomer");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("same digit as the only client") << QList<int>{ 3 } << QList<int>{} << 3 << true;
+    QTest::newRow("same digit as the second client") << QList<int>{ 2, 8 } << QList<int>{} << 8 << true;
+    QTest::newRow("digit free again after its client left") << QList<int>{ 4, 6 } << QList<int>{ 4 } << 4 << false;
+    QTest::newRow("other digit") << QList<int>{ 1 } << QList<int>{} << 9 << false;
+}
+
+void TestNetServerDialog::duplicateDeviceIsRefused()
+{
+    QFETCH(QList<int>, connected);
+    QFETCH(QList<int>, leaving);
+    QFETCH(int, newcomer);
+    QFETCH(bool, refused);
+    NetServerDialog page;
+    QVERIFY(open(page));
+    QSignalSpy reports(&page, &NetServerDialog::reportMessage);
+    QSignalSpy channel2(&page, &NetServerDialog::sendData2);
+    QMap<int, QTcpSocket *> radars;
+    for (int digit : connected) {
+        radars.insert(digit, addRadar(page, digit));
+        QVERIFY(radars.value(digit));
+    }
+    for (int digit : leaving) {
+        radars.take(digit)->disconnectFromHost();
+        QTRY_COMPARE(page.clients.size(), radars.size());
+    }
+    QStringList expectedList = deviceList(page);
+
+    if (refused) {
+        QVERIFY(addRefusedRadar(page, newcomer));
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reports.at(0).at(0).toString(), QStringLiteral("设备号重复!"));
+        QCOMPARE(log->startingWith(QStringLiteral("\"Client refused, device number taken: ")).size(), 1);
+        // The radar that was there first keeps its name and its link.
+        radars.value(newcomer)->write("still mine");
+        QTRY_COMPARE(joined(channel2), QByteArray("still mine"));
+    } else {
+        QVERIFY(addRadar(page, newcomer));
+        expectedList.append(QString::number(newcomer));
+        QCOMPARE(reports.size(), 0);
+    }
+    QCOMPARE(deviceList(page), expectedList);
+    QCOMPARE(page.clients.size(), expectedList.size());
 }
 
 void TestNetServerDialog::routesByCurrentDevice_data()
@@ -252,9 +319,10 @@ void TestNetServerDialog::routesByCurrentDevice_data()
     QTest::addColumn<int>("chosen");
     QTest::addColumn<QByteArray>("toSendData");
     QTest::addColumn<QByteArray>("toSendData2");
-    // The radars send "3a" "\x07" "3b" in this order: two ending in 3, one in 7.
-    QTest::newRow("device 3") << 3 << QByteArray("3a3b") << QByteArray("\x07");
-    QTest::newRow("device 7") << 7 << QByteArray("\x07") << QByteArray("3a3b");
+    QTest::addColumn<QStringList>("byDevice"); // the sendData2FromDevice emissions as "digit:bytes"
+    // The radars send "3a" "7" "5b" in this order.
+    QTest::newRow("device 3") << 3 << QByteArray("3a") << QByteArray("75b") << QStringList{ "7:7", "5:5b" };
+    QTest::newRow("device 7") << 7 << QByteArray("7") << QByteArray("3a5b") << QStringList{ "3:3a", "5:5b" };
 }
 
 void TestNetServerDialog::routesByCurrentDevice()
@@ -262,21 +330,23 @@ void TestNetServerDialog::routesByCurrentDevice()
     QFETCH(int, chosen);
     QFETCH(QByteArray, toSendData);
     QFETCH(QByteArray, toSendData2);
+    QFETCH(QStringList, byDevice);
     NetServerDialog page;
     QVERIFY(open(page));
     QSignalSpy current(&page, &NetServerDialog::sendData);
     QSignalSpy channel1(&page, &NetServerDialog::sendData1);
     QSignalSpy others(&page, &NetServerDialog::sendData2);
-    QTcpSocket *first3 = addRadar(page, 3);
+    QSignalSpy othersByDevice(&page, &NetServerDialog::sendData2FromDevice);
+    QTcpSocket *radar3 = addRadar(page, 3);
     QTcpSocket *radar7 = addRadar(page, 7);
-    QTcpSocket *second3 = addRadar(page, 3);
-    QVERIFY(first3 && radar7 && second3);
+    QTcpSocket *radar5 = addRadar(page, 5);
+    QVERIFY(radar3 && radar7 && radar5);
     QVERIFY(choose(page, chosen));
     QCOMPARE(NetServerDialog::currentDevice(), qint8(chosen));
 
     int expected = 0;
     const std::pair<QTcpSocket *, QByteArray> sends[] = {
-        { first3, "3a" }, { radar7, "\x07" }, { second3, "3b" } };
+        { radar3, "3a" }, { radar7, "7" }, { radar5, "5b" } };
     for (const auto &send : sends) {
         send.first->write(send.second);
         expected += send.second.size();
@@ -284,9 +354,13 @@ void TestNetServerDialog::routesByCurrentDevice()
     }
     QCOMPARE(joined(current), toSendData);
     QCOMPARE(joined(others), toSendData2);
+    QStringList emitted;
+    for (const QList<QVariant> &emission : qAsConst(othersByDevice))
+        emitted << QStringLiteral("%1:%2").arg(emission.at(1).toInt()).arg(QString::fromLatin1(emission.at(0).toByteArray()));
+    QCOMPARE(emitted, byDevice);
     QCOMPARE(channel1.count(), 0);
-    QVERIFY(log->contains(QStringLiteral("\"Data from %1: 07\"").arg(nameOf(radar7))));
-    QVERIFY(log->contains(QStringLiteral("\"Data from %1: 33 61\"").arg(nameOf(first3))));
+    QVERIFY(log->contains(QStringLiteral("\"Data from %1: 37\"").arg(nameOf(radar7))));
+    QVERIFY(log->contains(QStringLiteral("\"Data from %1: 33 61\"").arg(nameOf(radar3))));
 }
 
 void TestNetServerDialog::currentDeviceIsSharedAcrossPages()
@@ -318,30 +392,32 @@ void TestNetServerDialog::currentDeviceIsSharedAcrossPages()
     QCOMPARE(readAtLeast(*radarB6, 5), QByteArray("to B6"));
 }
 
-void TestNetServerDialog::tcpWriteReachesFirstMatchOnly()
+void TestNetServerDialog::tcpWriteReachesTheCurrentDeviceOnly()
 {
     NetServerDialog page;
     QVERIFY(open(page));
-    QTcpSocket *first3 = addRadar(page, 3);
+    QTcpSocket *radar3 = addRadar(page, 3);
     QTcpSocket *radar7 = addRadar(page, 7);
-    QTcpSocket *second3 = addRadar(page, 3);
-    QVERIFY(first3 && radar7 && second3);
+    QVERIFY(radar3 && radar7);
     QVERIFY(choose(page, 3));
 
     const QByteArray request("\x4b\x4c\x3c\x00\x00\x00\xd3", 7);
     page.tcpWrite(request);
     QCOMPARE(log->startingWith(QStringLiteral("已发送")), QStringList{ QStringLiteral("已发送 7 字节") });
-    QCOMPARE(readAtLeast(*first3, request.size()), request);
+    QCOMPARE(readAtLeast(*radar3, request.size()), request);
 
-    // With the first one gone the second gets exactly what is sent next, so it
-    // never got the earlier request.
-    first3->disconnectFromHost();
-    QTRY_COMPARE(page.clients.size(), 2);
+    // A radar that takes the digit over after the first one left gets exactly
+    // what is sent next, so it never got the earlier request.
+    radar3->disconnectFromHost();
+    QTRY_COMPARE(page.clients.size(), 1);
+    QTcpSocket *successor3 = addRadar(page, 3);
+    QVERIFY(successor3);
     page.tcpWrite("next");
-    QCOMPARE(readAtLeast(*second3, 4), QByteArray("next"));
+    QCOMPARE(readAtLeast(*successor3, 4), QByteArray("next"));
     QVERIFY(choose(page, 7));
     page.tcpWrite("seven");
     QCOMPARE(readAtLeast(*radar7, 5), QByteArray("seven"));
+    QVERIFY(radar7->readAll().isEmpty());
 }
 
 void TestNetServerDialog::departedClientIsRemoved_data()
@@ -359,8 +435,9 @@ void TestNetServerDialog::departedClientIsRemoved()
     NetServerDialog page;
     QVERIFY(open(page));
     QSignalSpy current(&page, &NetServerDialog::sendData);
+    QSignalSpy departed(&page, &NetServerDialog::deviceDeparted);
     QTcpSocket *leaving = addRadar(page, 5);
-    QTcpSocket *staying = addRadar(page, 5);
+    QTcpSocket *staying = addRadar(page, 6);
     QVERIFY(leaving && staying);
     QVERIFY(choose(page, 5));
     const QString leavingName = nameOf(leaving);
@@ -378,11 +455,14 @@ void TestNetServerDialog::departedClientIsRemoved()
     }
     QTRY_COMPARE(page.clients.size(), 1);
     QCOMPARE(NetServerDialog::clientPort(page.clients.at(0)), staying->localPort());
-    QCOMPARE(deviceList(page), QStringList{ "5" });
+    QCOMPARE(deviceList(page), QStringList{ "6" });
     QVERIFY(log->contains(QStringLiteral("\"Client disconnected: %1\"").arg(leavingName)));
+    QCOMPARE(departed.size(), 1);
+    QCOMPARE(departed.at(0).at(0).toInt(), 5);
     if (how == QLatin1String("send and close"))
         QCOMPARE(joined(current), QByteArray("last words"));
 
+    QVERIFY(choose(page, 6));
     page.tcpWrite("still here");
     QCOMPARE(readAtLeast(*staying, 10), QByteArray("still here"));
 }
@@ -400,10 +480,11 @@ void TestNetServerDialog::closeDropsAllClients()
     NetServerDialog page;
     const quint16 port = open(page);
     QVERIFY(port);
+    QSignalSpy departed(&page, &NetServerDialog::deviceDeparted);
     QTcpSocket *radar1 = addRadar(page, 1);
     QTcpSocket *radar2 = addRadar(page, 2);
-    QTcpSocket *other1 = addRadar(page, 1);
-    QVERIFY(radar1 && radar2 && other1);
+    QTcpSocket *radar3 = addRadar(page, 3);
+    QVERIFY(radar1 && radar2 && radar3);
     QVERIFY(choose(page, 2));
     if (unsentBytes)
         page.tcpWrite(QByteArray(256 * 1024, '\x5a'));
@@ -414,9 +495,10 @@ void TestNetServerDialog::closeDropsAllClients()
     QVERIFY(!page.server->isListening());
     QVERIFY(log->contains(QStringLiteral("Server stopped listening.")));
     QCOMPARE(log->startingWith(QStringLiteral("\"Client disconnected: ")).size(), 3);
+    QCOMPARE(departed.size(), 3);
     QVERIFY(page.ui->pushButtonOpen->isEnabled());
     QVERIFY(!page.ui->pushButtonClose->isEnabled());
-    for (QTcpSocket *radar : { radar1, radar2, other1 })
+    for (QTcpSocket *radar : { radar1, radar2, radar3 })
         QTRY_COMPARE(radar->state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(NetServerDialog::currentDevice(), qint8(2));
 
@@ -468,6 +550,12 @@ void TestNetServerDialog::retranslatesToEnglish()
     QCOMPARE(page.ui->pushButtonOpen->text(), QStringLiteral("Open"));
     QCOMPARE(page.ui->pushButtonClose->text(), QStringLiteral("Close"));
     QCOMPARE(page.ui->pushButtonOK->text(), QStringLiteral("OK"));
+    QVERIFY(open(page));
+    QSignalSpy reports(&page, &NetServerDialog::reportMessage);
+    QVERIFY(addRadar(page, 2));
+    QVERIFY(addRefusedRadar(page, 2));
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.at(0).at(0).toString(), QStringLiteral("Duplicate Device Number!"));
 
     english.remove();
     page.retranslateUi();
