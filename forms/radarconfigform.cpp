@@ -137,8 +137,10 @@ RadarConfigForm::RadarConfigForm(QWidget *parent)
     connect(this, &RadarConfigForm::sendHeight2, this, &RadarConfigForm::showHeight2);
 
     connect(&netServerDialog, &NetServerDialog::sendData1, &radar, &RadarConfigController::receiveServerCurrent);
-    connect(&netServerDialog, &NetServerDialog::sendData2, this,
-            [this](const QByteArray &bytes) { radar.receiveOtherClient(bytes, 0); });
+    // The other clients' bytes are taken with the client's device digit, so
+    // each radar's stream keeps a buffer of its own.
+    connect(&netServerDialog, &NetServerDialog::sendData2FromDevice, &radar, &RadarConfigController::receiveOtherClient);
+    connect(&netServerDialog, &NetServerDialog::deviceDeparted, &radar, &RadarConfigController::forgetOtherClient);
 }
 
 RadarConfigForm::~RadarConfigForm() = default;

@@ -153,7 +153,7 @@ void TestModel2FormLive::echoRecordingAndViewer()
     if (channel == 1)
         form.receiveData(reply);
     else
-        emit form.netServerDialog.sendData2(reply);
+        emit form.netServerDialog.sendData2FromDevice(reply, 3);
 
     QCOMPARE(waves.size(), 1);
     QVERIFY(otherWaves.isEmpty());
@@ -228,8 +228,8 @@ void TestModel2FormLive::klvStream()
     if (stream == QLatin1String("link")) {
         form.receiveData(chunk);
     } else if (channel2) {
-        emit form.netServerDialog.sendData2(chunk);
-        buffer = &form.radar.otherClientBuffers[0];
+        emit form.netServerDialog.sendData2FromDevice(chunk, 7);
+        buffer = &form.radar.otherClientBuffers[7];
     } else {
         emit form.netServerDialog.sendData1(chunk);
         buffer = &form.radar.serverBuffer1;

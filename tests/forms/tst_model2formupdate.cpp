@@ -468,8 +468,8 @@ void TestModel2FormUpdate::otherTcpClientsDoNotMoveTheTransfer()
     bench.prompts.pickFile(firmwareFile(130));
     bench.traffic.clear();
 
-    emit bench.form.netServerDialog.sendData2(blockRequest(0));
-    emit bench.form.netServerDialog.sendData2(finished(0));
+    emit bench.form.netServerDialog.sendData2FromDevice(blockRequest(0), 3);
+    emit bench.form.netServerDialog.sendData2FromDevice(finished(0), 3);
     QVERIFY(bench.traffic.serialFrames().isEmpty());
     QVERIFY(bench.form.radar.updateProcedure().transfer.isUpdating());
 
