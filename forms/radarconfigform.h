@@ -6,9 +6,9 @@
 #include "firmwareblocktransfer.h"
 #include "paintheightform.h"
 #include "paintwavedatadialog.h"
+#include "recorder.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QHash>
 #include <QLabel>
 #include <QTimer>
@@ -142,10 +142,11 @@ public:
     // Collects the blocks of a CAN basic-information read.
     QByteArray blockAccumulator;
 
-    QFile heightFile;
-    QFile heightFile2;
-    QFile waveFile;
-    QFile waveFile2;
+    // Height and echo recordings of both channels.
+    Recorder recorder;
+    // Validity byte of the height being emitted, for its recording; only the
+    // KLV output protocol has one.
+    std::optional<int> emittedValidity;
 
     // Streams of the TCP server page's sendData1 (channel 1) and sendData2
     // (channel 2) signals.
@@ -231,7 +232,6 @@ private:
     void reportGetFinished(quint8 command);
     void reportShortReply(const QByteArray &frame);
     // One line appended to a recording file.
-    static void appendRecord(QFile &file, const QByteArray &line);
 
     void handleBasicInfoReply(const QByteArray &frame);
     void handleDeviceInfoReply(const QByteArray &frame);
