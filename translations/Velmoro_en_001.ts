@@ -57,7 +57,7 @@
     </message>
     <message>
         <source>蓝</source>
-        <translation>Bule</translation>
+        <translation>Blue</translation>
     </message>
     <message>
         <source>红</source>
@@ -183,6 +183,30 @@
         <source>高度(m)</source>
         <translation>Height(m)</translation>
     </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存为 PNG…</source>
+        <translation>Save as PNG…</translation>
+    </message>
+    <message>
+        <source>保存为 PDF…</source>
+        <translation>Save as PDF…</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>Save Picture</translation>
+    </message>
+    <message>
+        <source>导出 CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+    <message>
+        <source>导出数据</source>
+        <translation>Export Data</translation>
+    </message>
 </context>
 <context>
     <name>PaintWaveDataDialog</name>
@@ -213,6 +237,22 @@
     <message>
         <source>自动缩放</source>
         <translation>Auto Scale</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存为 PNG…</source>
+        <translation>Save as PNG…</translation>
+    </message>
+    <message>
+        <source>保存为 PDF…</source>
+        <translation>Save as PDF…</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>Save Picture</translation>
     </message>
 </context>
 <context>
@@ -529,6 +569,13 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>PlotExport</name>
+    <message>
+        <source>无法写入文件 %1</source>
+        <translation>Cannot write the file %1</translation>
     </message>
 </context>
 </TS>
