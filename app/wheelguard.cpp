@@ -1,14 +1,32 @@
 #include "wheelguard.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
-#include <QEvent>
+#include <QCoreApplication>
+#include <QWheelEvent>
 
 namespace {
 
 bool isGuarded(QObject *object)
 {
     return qobject_cast<QComboBox *>(object) || qobject_cast<QAbstractSpinBox *>(object);
+}
+
+// Hands the wheel to the scroll area around the widget, as if the box were not there.
+void scrollEnclosingArea(QWidget *widget, const QWheelEvent &wheel)
+{
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(parent);
+        if (!area)
+            continue;
+        QWidget *viewport = area->viewport();
+        const QPointF position = viewport->mapFromGlobal(wheel.globalPosition().toPoint());
+        QWheelEvent forwarded(position, wheel.globalPosition(), wheel.pixelDelta(), wheel.angleDelta(), wheel.buttons(),
+                              wheel.modifiers(), wheel.phase(), wheel.inverted(), wheel.source());
+        QCoreApplication::sendEvent(viewport, &forwarded);
+        return;
+    }
 }
 
 } // namespace
@@ -27,8 +45,9 @@ bool WheelGuard::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Wheel:
         if (isGuarded(watched) && !static_cast<QWidget *>(watched)->hasFocus()) {
-            // Not accepted, so the application hands it on to the parents.
-            event->ignore();
+            scrollEnclosingArea(static_cast<QWidget *>(watched), *static_cast<QWheelEvent *>(event));
+            // Taken here, so it does not travel on to the parents a second time.
+            event->accept();
             return true;
         }
         break;

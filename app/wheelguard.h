@@ -6,8 +6,8 @@
 // Application-wide event filter: combo boxes and spin boxes take the mouse
 // wheel only while they have the keyboard focus. Without it, scrolling a long
 // form changes whatever box passes under the pointer (the output protocol, and
-// the heights stop). The wheel event goes on to the enclosing scroll area
-// instead, and the boxes no longer take the focus from the wheel.
+// the heights stop). Such a wheel scrolls the enclosing scroll area instead,
+// and the boxes no longer take the focus from the wheel.
 class WheelGuard : public QObject
 {
     Q_OBJECT

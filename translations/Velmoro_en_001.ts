@@ -63,6 +63,10 @@
         <source>红</source>
         <translation>Red</translation>
     </message>
+    <message>
+        <source>请选择设备型号</source>
+        <translation>Choose a device model</translation>
+    </message>
 </context>
 <context>
     <name>BaseDialog</name>
