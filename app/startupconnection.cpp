@@ -119,7 +119,8 @@ QString applyStartupOptions(MainWindow &window, const StartupOptions &options)
     case StartupOptions::Link::Can:
         window.ui->actionCAN->setChecked(true);
         form.canDialog.ui->pushButtonConnect->click();
-        if (!form.canDialog.isOpen())
+        // Some plug-ins (the virtual bus) finish connecting later.
+        if (!form.canDialog.canDevice || form.canDialog.canDevice->state() == QCanBusDevice::UnconnectedState)
             return QStringLiteral("Cannot open the CAN interface %1:%2.").arg(options.canPlugin, options.canInterface);
         return {};
     }

@@ -11,7 +11,8 @@ class StartupOptions;
 // against what the form offers (its baud rates, this machine's addresses, the
 // CAN plug-ins and their interfaces) before anything is chosen or opened.
 // Returns the reason when a value is not offered or the link cannot be opened,
-// an empty text otherwise (a TCP connection is still under way then).
+// an empty text otherwise (a TCP or virtual CAN connection may still be under
+// way then).
 QString applyStartupOptions(MainWindow &window, const StartupOptions &options);
 
 #endif // STARTUPCONNECTION_H
