@@ -8,6 +8,8 @@
 #include "ui_netform.h"
 #include "ui_netserverdialog.h"
 
+#include <QPushButton>
+
 namespace {
 
 QStringList itemTexts(const QComboBox *box)
@@ -79,22 +81,8 @@ QString chooseOfferedValues(BaseDialog &form, const StartupOptions &options)
     return {};
 }
 
-} // namespace
-
-QString applyStartupOptions(MainWindow &window, const StartupOptions &options)
+QString openLink(MainWindow &window, BaseDialog &form, const StartupOptions &options)
 {
-    if (options.model.isEmpty())
-        return {};
-    BaseDialog &form = *formForModel(window, options.model);
-    const QString refused = chooseOfferedValues(form, options);
-    if (!refused.isEmpty())
-        return refused;
-
-    for (QAction *action : window.modelGroup->actions()) {
-        if (action->text() == options.model)
-            action->setChecked(true);
-    }
-
     switch (options.link) {
     case StartupOptions::Link::None:
         return {};
@@ -123,6 +111,31 @@ QString applyStartupOptions(MainWindow &window, const StartupOptions &options)
         if (!form.canDialog.canDevice || form.canDialog.canDevice->state() == QCanBusDevice::UnconnectedState)
             return QStringLiteral("Cannot open the CAN interface %1:%2.").arg(options.canPlugin, options.canInterface);
         return {};
+    }
+    return {};
+}
+
+} // namespace
+
+QString applyStartupOptions(MainWindow &window, const StartupOptions &options)
+{
+    if (options.model.isEmpty())
+        return {};
+    BaseDialog &form = *formForModel(window, options.model);
+    const QString refused = chooseOfferedValues(form, options);
+    if (!refused.isEmpty())
+        return refused;
+
+    for (QAction *action : window.modelGroup->actions()) {
+        if (action->text() == options.model)
+            action->setChecked(true);
+    }
+    const QString failed = openLink(window, form, options);
+    if (!failed.isEmpty())
+        return failed;
+    if (options.showPlot) {
+        if (auto *plotButton = form.findChild<QPushButton *>(QStringLiteral("pushButtonHeightPaint")))
+            plotButton->click();
     }
     return {};
 }

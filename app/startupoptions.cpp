@@ -27,6 +27,7 @@ const OptionSpec kOptions[] = {
     {"tcp", "HOST:PORT", "Connect to a radar as TCP client."},
     {"server", "ADDRESS:PORT", "Open the TCP server on this local IPv4 address."},
     {"can", "PLUGIN:INTERFACE", "Open this CAN interface, e.g. virtualcan:can0 or socketcan:can0."},
+    {"plot", nullptr, "Also open the model's height plot window."},
     {"help", nullptr, "Show this help and exit."},
 };
 
@@ -169,5 +170,8 @@ StartupOptions StartupOptions::parse(const QStringList &arguments)
         return failure(QStringLiteral("Give only one of --serial, --tcp, --server and --can."));
     if (links == 1 && options.model.isEmpty())
         return failure(QStringLiteral("A link option needs --model: the family whose form opens the link."));
+    options.showPlot = parser.isSet(QStringLiteral("plot"));
+    if (options.showPlot && options.model.isEmpty())
+        return failure(QStringLiteral("--plot needs --model: the family whose height window opens."));
     return options;
 }

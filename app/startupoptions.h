@@ -6,12 +6,12 @@
 
 // The command line:
 //   velmoro [1] [--model NAME] [--serial PATH [--baud N]] [--tcp HOST:PORT]
-//           [--server ADDRESS:PORT] [--can PLUGIN:INTERFACE]
+//           [--server ADDRESS:PORT] [--can PLUGIN:INTERFACE] [--plot]
 // A first argument that is not an option, or is a negative number, is the log
 // switch: it turns the file log on when it begins with "1" ("1", "10", "1abc"),
 // and is otherwise ignored, as are further plain arguments. At most one link
 // option may be given, and a link option needs --model, the family whose form
-// opens the link. Only the shape of the values is checked here; whether a
+// opens the link; so does --plot (open that form's height window). Only the shape of the values is checked here; whether a
 // port, baud rate or CAN interface exists is for the window to tell.
 class StartupOptions
 {
@@ -35,6 +35,7 @@ public:
     quint16 port = 0;
     QString canPlugin;
     QString canInterface;
+    bool showPlot = false;
 };
 
 #endif // STARTUPOPTIONS_H

@@ -50,7 +50,7 @@ void TestStartupConnection::serialOpensAtOnce()
     QVERIFY(pty.isValid());
     MainWindow window;
     const QString refused = applyStartupOptions(
-        window, parsed({"--model", "500M 24G", "--serial", pty.slavePath(), "--baud", "9600"}));
+        window, parsed({"--model", "500M 24G", "--serial", pty.slavePath(), "--baud", "9600", "--plot"}));
     QCOMPARE(refused, QString());
     QVERIFY(window.ui->action500M_24G->isChecked());
     QVERIFY(window.ui->actionUART->isChecked());
@@ -60,6 +60,8 @@ void TestStartupConnection::serialOpensAtOnce()
     QCOMPARE(pty.baudRate(), 9600);
     // Only the chosen form opens the link.
     QVERIFY(!window.model1Form.comForm.serialPort.isOpen());
+    QVERIFY(window.model2Form.heightPlot.isVisible());
+    window.model2Form.heightPlot.close();
 }
 
 void TestStartupConnection::tcpClientConnects()

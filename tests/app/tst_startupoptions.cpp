@@ -102,6 +102,7 @@ void TestStartupOptions::badValues_data()
     QTest::newRow("link without model") << QStringList{"--serial", "/dev/pts/7"} << "needs --model";
     QTest::newRow("two links") << QStringList{"--model", "1000M", "--serial", "/dev/pts/7", "--tcp", "h:1"}
                                << "only one";
+    QTest::newRow("plot without model") << QStringList{"--plot"} << "--plot needs --model";
     QTest::newRow("baud without serial") << QStringList{"--model", "1000M", "--baud", "9600"} << "--baud goes with --serial";
     QTest::newRow("baud not a number") << QStringList{"--model", "1000M", "--serial", "/dev/x", "--baud", "fast"}
                                        << "Bad baud rate \"fast\"";
@@ -141,7 +142,7 @@ void TestStartupOptions::help()
     QFETCH(QStringList, arguments);
     const StartupOptions options = StartupOptions::parse(QStringList{"velmoro"} + arguments);
     QCOMPARE(options.outcome, Outcome::Help);
-    for (const char *option : {"--model", "--serial", "--baud", "--tcp", "--server", "--can", "500M 24G"})
+    for (const char *option : {"--model", "--serial", "--baud", "--tcp", "--server", "--can", "--plot", "500M 24G"})
         QVERIFY2(options.message.contains(QLatin1String(option)), option);
 }
 
