@@ -7,10 +7,19 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
+    // SIGINT or SIGTERM during start-up waits until the window can close the
+    // usual way; threads Qt starts meanwhile keep them blocked for good.
+    sigset_t termination;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGINT);
+    sigaddset(&termination, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+
     QApplication application(argc, argv);
     // Qt's own options (-platform, -style ...) are gone from the arguments by now.
     const StartupOptions options = StartupOptions::parse(QApplication::arguments());
@@ -36,5 +45,6 @@ int main(int argc, char *argv[])
     }
     window.show();
     closeWindowOnTerminationSignals(&window);
+    pthread_sigmask(SIG_UNBLOCK, &termination, nullptr);
     return application.exec();
 }
