@@ -8,12 +8,21 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDebug>
+#include <QLibraryInfo>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSerialPort>
+#include <QSettings>
 
 namespace {
 constexpr int kStatusRefreshMs = 1000;
 constexpr int kReportShowMs = 5000;
 const QString kTranslationResource = QStringLiteral(":/Velmoro_en_001.qm");
+// Debian's qttranslations5-l10n puts it into Qt's translations folder.
+const QString kQtChineseTranslation = QStringLiteral("qtbase_zh_CN");
+// The last model and link the user chose from the menus, by action object name.
+const QString kSettingLastModel = QStringLiteral("LastModel");
+const QString kSettingLastLink = QStringLiteral("LastLink");
 }
 
 MainWindow::MainWindow(QWidget *parent)
@@ -81,6 +90,18 @@ MainWindow::MainWindow(QWidget *parent)
 
     ui->actionUART->setChecked(true);
 
+    // The interface starts in Chinese, Qt's own texts too.
+    if (qtTranslator.load(kQtChineseTranslation, QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+
+    connect(modelGroup, &QActionGroup::triggered, this, [](QAction *action) {
+        QSettings(QStringLiteral("KLV"), QStringLiteral("Velmoro")).setValue(kSettingLastModel, action->objectName());
+    });
+    connect(linkGroup, &QActionGroup::triggered, this, [](QAction *action) {
+        QSettings(QStringLiteral("KLV"), QStringLiteral("Velmoro")).setValue(kSettingLastLink, action->objectName());
+    });
+    restoreLastChoices();
+
     const QString stamp = buildStamp(QStringLiteral(__DATE__), QStringLiteral(__TIME__));
     setWindowTitle(QStringLiteral("Velmoro ") + stamp);
     const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
@@ -99,17 +120,47 @@ QList<BaseDialog *> MainWindow::forms()
 
 void MainWindow::toModel1Form()
 {
-    ui->stackedWidget->setCurrentIndex(0);
+    showDevicePage(0);
 }
 
 void MainWindow::toModel77gForm()
 {
-    ui->stackedWidget->setCurrentIndex(1);
+    showDevicePage(1);
 }
 
 void MainWindow::toModel24gForm()
 {
-    ui->stackedWidget->setCurrentIndex(2);
+    showDevicePage(2);
+}
+
+// A form shown for the first time starts at its top, also after the layout
+// that follows showing it has moved the scroll area to a focused widget.
+void MainWindow::showDevicePage(int index)
+{
+    if (ui->stackedWidget->currentIndex() == index)
+        return;
+    QWidget *page = ui->stackedWidget->widget(index);
+    const bool firstTime = !page->property("shownBefore").toBool();
+    ui->stackedWidget->setCurrentIndex(index);
+    if (!firstTime)
+        return;
+    page->setProperty("shownBefore", true);
+    ui->scrollArea->verticalScrollBar()->setValue(0);
+    QTimer::singleShot(0, this, [this] { ui->scrollArea->verticalScrollBar()->setValue(0); });
+}
+
+// Model and link as the user last chose them from the menus; an entry that no
+// longer exists is skipped.
+void MainWindow::restoreLastChoices()
+{
+    const QSettings settings(QStringLiteral("KLV"), QStringLiteral("Velmoro"));
+    for (QActionGroup *group : { modelGroup, linkGroup }) {
+        const QString name = settings.value(group == modelGroup ? kSettingLastModel : kSettingLastLink).toString();
+        for (QAction *action : group->actions()) {
+            if (!name.isEmpty() && action->objectName() == name)
+                action->setChecked(true);
+        }
+    }
 }
 
 void MainWindow::toComFormUART()
@@ -233,10 +284,16 @@ void MainWindow::logEnable()
 void MainWindow::switchLanguage(bool english)
 {
     translator.load(kTranslationResource);
-    if (english)
+    if (english) {
         QApplication::installTranslator(&translator);
-    else
+        QApplication::removeTranslator(&qtTranslator);
+    } else {
         QApplication::removeTranslator(&translator);
+        // Installing twice would stack it; remove first.
+        QApplication::removeTranslator(&qtTranslator);
+        if (!qtTranslator.isEmpty())
+            QApplication::installTranslator(&qtTranslator);
+    }
     ui->retranslateUi(this);
     for (BaseDialog *form : forms())
         form->retranslate();

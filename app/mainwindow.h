@@ -34,6 +34,9 @@ public:
     QActionGroup *linkGroup;
     QActionGroup *languageGroup;
     QTranslator translator;
+    // Qt's own texts (button boxes, the file dialog) in Chinese while the
+    // interface is Chinese.
+    QTranslator qtTranslator;
     QTimer statusTimer;
     QLabel labelTime;
     QLabel labelOnline;
@@ -68,6 +71,8 @@ private:
     void toLink(LinkKind link);
     void refreshStatusBar();
     void switchLanguage(bool english);
+    void showDevicePage(int index);
+    void restoreLastChoices();
 };
 
 #endif // MAINWINDOW_H

@@ -495,52 +495,44 @@ void RadarConfigForm::showHeightOnChannel(double height, int channel)
         emit sendHeight(height);
     else
         emit sendHeight2(height);
+    emittedValidity.reset();
 }
 
 void RadarConfigForm::showValidity(quint8 validity, int channel)
 {
     showValue(channel == 1 ? w.labelFinalHeightValid : w.labelFinalHeightValid2, QString::number(validity));
+    emittedValidity = validity;
 }
 
 void RadarConfigForm::showHeight(double height)
 {
     showValue(w.labelFinalHeight, QString::number(height, 'f', 3) + QLatin1Char('m'));
     if (w.checkBoxSaveHeight->isChecked())
-        appendRecord(heightFile, QByteArray::number(height, 'f', 3));
+        recorder.recordHeight(1, height, emittedValidity);
 }
 
 void RadarConfigForm::showHeight2(double height)
 {
     showValue(w.labelFinalHeight2, QString::number(height, 'f', 3) + QLatin1Char('m'));
     if (w.checkBoxSaveHeight->isChecked())
-        appendRecord(heightFile2, QByteArray::number(height, 'f', 3));
+        recorder.recordHeight(2, height, emittedValidity);
 }
 
-void RadarConfigForm::appendRecord(QFile &file, const QByteArray &line)
-{
-    // Opened per record, so nothing stays open and a failed open loses one line.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
-    file.write(line + '\n');
-    file.close();
-}
-
+// Unchecking closes the files, so they can be copied away while the tool runs.
 void RadarConfigForm::on_checkBoxSaveHeight_stateChanged(int state)
 {
-    if (state != Qt::Checked)
-        return;
-    const QString time = QTime::currentTime().toString(QStringLiteral("hh.mm.ss"));
-    heightFile.setFileName(QStringLiteral("Height.") + time + QStringLiteral(".txt"));
-    heightFile2.setFileName(QStringLiteral("Height2.") + time + QStringLiteral(".txt"));
+    if (state == Qt::Checked)
+        recorder.startHeights(QTime::currentTime());
+    else
+        recorder.stopHeights();
 }
 
 void RadarConfigForm::on_checkBoxSaveWave_stateChanged(int state)
 {
-    if (state != Qt::Checked)
-        return;
-    const QString time = QTime::currentTime().toString(QStringLiteral("hh.mm.ss"));
-    waveFile.setFileName(QStringLiteral("Wave.") + time + QStringLiteral(".txt"));
-    waveFile2.setFileName(QStringLiteral("Wave2.") + time + QStringLiteral(".txt"));
+    if (state == Qt::Checked)
+        recorder.startEchoes(QTime::currentTime());
+    else
+        recorder.stopEchoes();
 }
 
 void RadarConfigForm::getWaveDataSlot()
@@ -551,7 +543,7 @@ void RadarConfigForm::getWaveDataSlot()
 void RadarConfigForm::showEcho(const QVector<quint16> &samples, const QByteArray &frame, int channel)
 {
     if (w.checkBoxSaveWave->isChecked())
-        appendRecord(channel == 1 ? waveFile : waveFile2, frame.toHex(' '));
+        recorder.recordEcho(channel, frame);
     if (channel == 1)
         emit showWaveDataSignal(samples);
     else

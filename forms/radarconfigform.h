@@ -6,9 +6,9 @@
 #include "radarconfigcontroller.h"
 #include "paintheightform.h"
 #include "paintwavedatadialog.h"
+#include "recorder.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QHash>
 #include <QLabel>
 #include <QTimer>
@@ -113,10 +113,8 @@ public:
     // replaced, others stay the caller's.
     void setUserPrompts(UserPrompts *prompts);
 
-    QFile heightFile;
-    QFile heightFile2;
-    QFile waveFile;
-    QFile waveFile2;
+    // Height and echo recordings of both channels.
+    Recorder recorder;
 
 signals:
     void showAdvanceParamSignal(ADVANCE_PARAM_t param);
@@ -186,8 +184,6 @@ private:
     void showHeightOnChannel(double height, int channel);
     void showValidity(quint8 validity, int channel);
     void reportInvalidParameter();
-    // One line appended to a recording file.
-    static void appendRecord(QFile &file, const QByteArray &line);
 
     std::optional<RadarPayloads::PortConfig> portConfigFromWidgets() const;
     void showPortConfig(const RadarPayloads::PortConfig &config);
@@ -197,6 +193,9 @@ private:
 
     UserPrompts *prompts = nullptr;
     QHash<QLabel *, QString> shownValues; // what the radar's values last put in each label
+    // Validity byte of the height being shown, for its recording; only the KLV
+    // output protocol has one.
+    std::optional<int> emittedValidity;
 };
 
 template <class GeneratedUi>

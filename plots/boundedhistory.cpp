@@ -1,5 +1,8 @@
 #include "boundedhistory.h"
 
+#include <cmath>
+#include <limits>
+
 #include <algorithm>
 
 BoundedHistory::BoundedHistory(int capacity)
@@ -26,17 +29,16 @@ void BoundedHistory::put(double value, int limit)
     }
 }
 
+// Gaps (NaN) are skipped: a plain max_element would order them arbitrarily.
 double BoundedHistory::max() const
 {
-    if (m_count == 0)
-        return 0.0;
-    const int capacity = static_cast<int>(m_ring.size());
-    const int firstRun = std::min(m_count, capacity - m_head);
-    const auto first = m_ring.begin() + m_head;
-    double largest = *std::max_element(first, first + firstRun);
-    if (m_count > firstRun)
-        largest = std::max(largest, *std::max_element(m_ring.begin(), m_ring.begin() + (m_count - firstRun)));
-    return largest;
+    double largest = -std::numeric_limits<double>::infinity();
+    for (int i = 0; i < m_count; ++i) {
+        const double value = at(i);
+        if (value > largest)
+            largest = value;
+    }
+    return std::isinf(largest) && largest < 0 ? 0.0 : largest;
 }
 
 void BoundedHistory::writeTo(QCPGraphDataContainer &data) const

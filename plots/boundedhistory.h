@@ -29,7 +29,7 @@ public:
     bool isEmpty() const { return m_count == 0; }
     double at(int index) const { return m_ring[static_cast<size_t>(wrap(m_head + index))]; } // 0 is the oldest
     double last() const { return at(m_count - 1); }
-    double max() const; // 0 for an empty history
+    double max() const; // largest value that is a number; 0 when there is none
 
     // Makes the container hold the points (i, at(i)) for i = 0 .. size() - 1.
     // The keys never change place, so the container is trimmed or extended at

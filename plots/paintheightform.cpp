@@ -1,11 +1,16 @@
 #include "paintheightform.h"
 #include "ui_paintheightform.h"
 
+#include "heightcsv.h"
 #include "minstepaxisticker.h"
-#include "plotcontrols.h"
 #include "secondsaxisticker.h"
 
+#include <QMenu>
+#include <QSaveFile>
 #include <QShowEvent>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -31,14 +36,22 @@ PaintHeightForm::PaintHeightForm(QWidget *parent)
 {
     ui->setupUi(this);
     QCustomPlot *plot = ui->widget;
+    m_controls = PlotControls({plot, ui->spinBoxWindowStart, ui->spinBoxWindowRange, ui->spinBoxHeightStart,
+                               ui->spinBoxHeightRange, ui->checkBoxAutoReflash},
+                              SamplesPerSecond);
 
     setUpCurve(m_curves[0], Qt::blue);
     setUpCurve(m_curves[1], Qt::red);
+    // No second radar yet: its curve holds gaps, not invented zeros.
+    m_curves[1].latest = std::numeric_limits<double>::quiet_NaN();
     setAxisLabels();
     plot->yAxis->setRange(0, 1200);
     // The x range follows the window spin boxes from the start, so the plot
     // shows the 15 s that "X Range" reads rather than 15 samples.
-    setXRange(ui->spinBoxWindowStart->value(), ui->spinBoxWindowRange->value());
+    m_controls.applyXRange();
+    // A radar a few metres up would be a flat line on the axis of the fixed
+    // 0 .. 1200 m start; fit the axes to the curves until the user says otherwise.
+    ui->checkBoxAutoReflash->setChecked(true);
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
 
     s_sampleLimit = static_cast<quint16>(ui->spinBoxStorageLength->value() * SamplesPerSecond);
@@ -52,6 +65,11 @@ PaintHeightForm::PaintHeightForm(QWidget *parent)
     QSharedPointer<QCPAxisTicker> timeTicker(new SecondsAxisTicker(SamplesPerSecond));
     timeTicker->setTickCount(TimeTickCount);
     plot->xAxis->setTicker(timeTicker);
+
+    auto *saveMenu = new QMenu(this);
+    saveMenu->addActions({ui->actionSavePng, ui->actionSavePdf, ui->actionExportCsv});
+    ui->pushButtonSave->setMenu(saveMenu);
+    m_clock.start();
 }
 
 PaintHeightForm::~PaintHeightForm()
@@ -68,9 +86,11 @@ void PaintHeightForm::sampleTick()
 {
     for (Curve &curve : m_curves)
         curve.history.put(curve.latest, s_sampleLimit);
-    if (isVisible())
-        showCurves();
-    if (ui->checkBoxAutoReflash->isChecked())
+    m_sampleTimes.put(double(m_clock.elapsed()), s_sampleLimit);
+    if (!isVisible())
+        return;
+    showCurves();
+    if (m_controls.autoScale())
         autoScale();
 }
 
@@ -79,6 +99,33 @@ void PaintHeightForm::retranslate()
     ui->retranslateUi(this);
     setAxisLabels();
     PlotControls::requestReplot(ui->widget);
+}
+
+void PaintHeightForm::setExportPrompts(const PlotExport::Prompts &prompts)
+{
+    m_prompts = prompts;
+}
+
+bool PaintHeightForm::exportCsv(const QString &fileName) const
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    file.write(HeightCsv::header());
+    // Sample times are monotonic; the wall clock of now dates them.
+    const QDateTime wallNow = QDateTime::currentDateTime();
+    const qint64 now = m_clock.elapsed();
+    const qint64 first = m_sampleTimes.isEmpty() ? 0 : qint64(m_sampleTimes.at(0));
+    for (int i = 0; i < m_sampleTimes.size(); ++i) {
+        const qint64 taken = qint64(m_sampleTimes.at(i));
+        const QDateTime when = wallNow.addMSecs(taken - now);
+        for (int curve = 0; curve < int(m_curves.size()); ++curve) {
+            const double height = m_curves[size_t(curve)].history.at(i);
+            if (!std::isnan(height))
+                file.write(HeightCsv::row(when, taken - first, height, std::nullopt, curve + 1));
+        }
+    }
+    return file.commit();
 }
 
 void PaintHeightForm::dataReceived(double val)
@@ -95,16 +142,18 @@ void PaintHeightForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     showCurves();
+    if (m_controls.autoScale())
+        autoScale();
 }
 
-void PaintHeightForm::on_spinBoxHeightStart_valueChanged(int arg1)
+void PaintHeightForm::on_spinBoxHeightStart_valueChanged(int)
 {
-    setYRange(arg1, ui->spinBoxHeightRange->value());
+    m_controls.applyYRange();
 }
 
-void PaintHeightForm::on_spinBoxHeightRange_valueChanged(int arg1)
+void PaintHeightForm::on_spinBoxHeightRange_valueChanged(int)
 {
-    setYRange(ui->spinBoxHeightStart->value(), arg1);
+    m_controls.applyYRange();
 }
 
 void PaintHeightForm::on_spinBoxStorageLength_valueChanged(int arg1)
@@ -112,14 +161,36 @@ void PaintHeightForm::on_spinBoxStorageLength_valueChanged(int arg1)
     s_sampleLimit = static_cast<quint16>(arg1 * SamplesPerSecond);
 }
 
-void PaintHeightForm::on_spinBoxWindowRange_valueChanged(int arg1)
+void PaintHeightForm::on_spinBoxWindowRange_valueChanged(int)
 {
-    setXRange(ui->spinBoxWindowStart->value(), arg1);
+    m_controls.applyXRange();
 }
 
-void PaintHeightForm::on_spinBoxWindowStart_valueChanged(int arg1)
+void PaintHeightForm::on_spinBoxWindowStart_valueChanged(int)
 {
-    setXRange(arg1, ui->spinBoxWindowRange->value());
+    m_controls.applyXRange();
+}
+
+void PaintHeightForm::on_actionSavePng_triggered()
+{
+    saveImageAs(QStringLiteral(".png"));
+}
+
+void PaintHeightForm::on_actionSavePdf_triggered()
+{
+    saveImageAs(QStringLiteral(".pdf"));
+}
+
+void PaintHeightForm::on_actionExportCsv_triggered()
+{
+    PlotExport::saveAs(m_prompts, this, tr("导出数据"), QStringLiteral("Height"), QStringLiteral(".csv"),
+                       [this](const QString &fileName) { return exportCsv(fileName); });
+}
+
+void PaintHeightForm::saveImageAs(const QString &suffix)
+{
+    PlotExport::saveAs(m_prompts, this, tr("保存图片"), QStringLiteral("Height"), suffix,
+                       [this](const QString &fileName) { return PlotExport::saveImage({ui->widget}, fileName); });
 }
 
 void PaintHeightForm::setUpCurve(Curve &curve, Qt::GlobalColor color)
@@ -146,19 +217,6 @@ void PaintHeightForm::setAxisLabels()
     ui->widget->yAxis->setLabel(tr("高度(m)"));
 }
 
-void PaintHeightForm::setXRange(int startSeconds, int rangeSeconds)
-{
-    const double start = startSeconds * SamplesPerSecond;
-    ui->widget->xAxis->setRange(start, start + rangeSeconds * SamplesPerSecond);
-    PlotControls::requestReplot(ui->widget);
-}
-
-void PaintHeightForm::setYRange(int start, int range)
-{
-    ui->widget->yAxis->setRange(start, start + range);
-    PlotControls::requestReplot(ui->widget);
-}
-
 // Hands the histories to the graphs and puts each value label beside the end
 // of its curve: a fifth of an x tick to the left and half a y tick below the
 // last point, or half a y tick above it where below would leave the axis.
@@ -169,7 +227,7 @@ void PaintHeightForm::showCurves()
     const double ySpacing = tickSpacing(plot->yAxis);
     for (Curve &curve : m_curves) {
         curve.history.writeTo(*curve.graph->data());
-        if (curve.history.isEmpty())
+        if (curve.history.isEmpty() || std::isnan(curve.history.last()))
             continue;
         const double key = curve.history.size() - 1;
         const double value = curve.history.last();
@@ -183,18 +241,16 @@ void PaintHeightForm::showCurves()
     plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
-// Fits the plot to curve 0 and writes the fitted ranges into the spin boxes;
-// their slots then run for every value that changes.
+// Fits the plot to both curves (curve 1 once a second radar has sent a height)
+// and writes the fitted ranges into the spin boxes; their slots then run for
+// every value that changes.
 void PaintHeightForm::autoScale()
 {
     QCustomPlot *plot = ui->widget;
-    const BoundedHistory &history = m_curves[0].history;
-    plot->yAxis->setRange(0, history.max() + 1);
-    plot->xAxis->setRange(0, history.size());
-    const QCPRange y = plot->yAxis->range();
-    const QCPRange x = plot->xAxis->range();
-    PlotControls::setTruncated(ui->spinBoxHeightRange, y.upper);
-    PlotControls::setTruncated(ui->spinBoxHeightStart, y.lower);
-    PlotControls::setTruncated(ui->spinBoxWindowRange, x.upper / SamplesPerSecond);
-    PlotControls::setTruncated(ui->spinBoxWindowStart, x.lower / SamplesPerSecond);
+    double top = m_curves[0].history.max();
+    if (!std::isnan(m_curves[1].latest))
+        top = std::max(top, m_curves[1].history.max());
+    plot->yAxis->setRange(0, top + 1);
+    plot->xAxis->setRange(0, m_curves[0].history.size());
+    m_controls.showFittedRanges();
 }

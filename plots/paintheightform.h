@@ -2,7 +2,10 @@
 #define PAINTHEIGHTFORM_H
 
 #include "boundedhistory.h"
+#include "plotcontrols.h"
+#include "plotexport.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,8 +22,10 @@ class PaintHeightForm;
 // (curve 0, blue) and dataReceived2 (curve 1, red) are only stored; every
 // 50 ms the window samples both latest values into its histories, so the
 // curves advance at 20 samples per second whether or not heights arrive.
+// Curve 1 belongs to a second radar: until one has sent a height it holds
+// gaps, and neither it nor its label is drawn.
 // Sampling goes on while the window is hidden; only a shown window hands its
-// histories to the plot and redraws.
+// histories to the plot, fits its axes (auto scale starts on) and redraws.
 class PaintHeightForm : public QWidget
 {
     Q_OBJECT
@@ -45,6 +50,15 @@ public:
     // Re-applies the texts of the current language (the device forms call it).
     void retranslate();
 
+    // The file chooser and warning the save actions use.
+    void setExportPrompts(const PlotExport::Prompts &prompts);
+
+    // Writes the histories as a height table (HeightCsv), one row per sample
+    // and curve, oldest first; curve 1 only where a second radar had sent a
+    // height. The elapsed column counts from the oldest sample. False when the
+    // file could not be written.
+    bool exportCsv(const QString &fileName) const;
+
 public slots:
     void dataReceived(double val);
     void dataReceived2(double val);
@@ -58,6 +72,9 @@ private slots:
     void on_spinBoxStorageLength_valueChanged(int arg1);
     void on_spinBoxWindowRange_valueChanged(int arg1);
     void on_spinBoxWindowStart_valueChanged(int arg1);
+    void on_actionSavePng_triggered();
+    void on_actionSavePdf_triggered();
+    void on_actionExportCsv_triggered();
 
 private:
     struct Curve
@@ -70,14 +87,18 @@ private:
 
     void setUpCurve(Curve &curve, Qt::GlobalColor color);
     void setAxisLabels();
-    void setXRange(int startSeconds, int rangeSeconds);
-    void setYRange(int start, int range);
     void showCurves();
     void autoScale();
+    void saveImageAs(const QString &suffix);
 
     Ui::PaintHeightForm *ui;
+    PlotControls m_controls;
+    PlotExport::Prompts m_prompts = PlotExport::dialogPrompts();
     QTimer m_sampleTimer;
     std::array<Curve, 2> m_curves;
+    // When each sample was taken, in ms of m_clock; kept beside the histories.
+    BoundedHistory m_sampleTimes{MaxSamples};
+    QElapsedTimer m_clock;
 
     static quint16 s_sampleLimit;
 };

@@ -1,9 +1,8 @@
 #include "paintwavedatadialog.h"
 #include "ui_paintwavedatadialog.h"
 
-#include "plotcontrols.h"
-
 #include <QHideEvent>
+#include <QMenu>
 #include <QShowEvent>
 
 quint16 PaintWaveDataDialog::s_nearDepth = 0;
@@ -17,19 +16,25 @@ PaintWaveDataDialog::PaintWaveDataDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
 
-    m_near = {ui->widgetNear, ui->spinBoxWindowStart, ui->spinBoxWindowRange,
-              ui->spinBoxHeightStart, ui->spinBoxHeightRange, ui->checkBoxAutoScale};
-    m_far = {ui->widgetFar, ui->spinBoxWindowStart_2, ui->spinBoxWindowRange_2,
-             ui->spinBoxHeightStart_2, ui->spinBoxHeightRange_2, ui->checkBoxAutoScale_2};
+    m_near = PlotControls({ui->widgetNear, ui->spinBoxWindowStart, ui->spinBoxWindowRange, ui->spinBoxHeightStart,
+                           ui->spinBoxHeightRange, ui->checkBoxAutoScale},
+                          1.0);
+    m_far = PlotControls({ui->widgetFar, ui->spinBoxWindowStart_2, ui->spinBoxWindowRange_2, ui->spinBoxHeightStart_2,
+                          ui->spinBoxHeightRange_2, ui->checkBoxAutoScale_2},
+                         1.0);
     setUpPlot(ui->widgetNear);
     setUpPlot(ui->widgetFar);
 
     m_requestTimer.setObjectName(QStringLiteral("requestTimer"));
-    m_requestTimer.setInterval(RequestIntervalMs);
+    m_requestTimer.setSingleShot(true);
     connect(&m_requestTimer, &QTimer::timeout, this, [this] {
         if (isVisible())
-            emit getWaveDataSignal();
+            requestEcho();
     });
+
+    auto *saveMenu = new QMenu(this);
+    saveMenu->addActions({ui->actionSavePng, ui->actionSavePdf});
+    ui->pushButtonSave->setMenu(saveMenu);
 
     s_nearDepth = static_cast<quint16>(ui->spinBoxStorageLength->value());
     s_farDepth = static_cast<quint16>(ui->spinBoxStorageLength_2->value());
@@ -57,14 +62,44 @@ void PaintWaveDataDialog::retranslate()
     PlotControls::requestReplot(ui->widgetFar);
 }
 
+void PaintWaveDataDialog::setReplyTimeout(int ms)
+{
+    m_replyTimeoutMs = ms;
+}
+
+void PaintWaveDataDialog::setExportPrompts(const PlotExport::Prompts &prompts)
+{
+    m_prompts = prompts;
+}
+
 void PaintWaveDataDialog::dataReceived(const QVector<quint16> &yVector)
 {
     showEcho(yVector, 0);
+    replyArrived();
 }
 
 void PaintWaveDataDialog::dataReceived2(const QVector<quint16> &yVector)
 {
     showEcho(yVector, 1);
+    replyArrived();
+}
+
+void PaintWaveDataDialog::requestEcho()
+{
+    m_replyPending = true;
+    m_sinceRequest.start();
+    m_requestTimer.start(qMax(m_replyTimeoutMs, RequestIntervalMs));
+    emit getWaveDataSignal();
+}
+
+// The next request waits for the rest of the interval, so a fast link keeps
+// the pace of one echo per RequestIntervalMs.
+void PaintWaveDataDialog::replyArrived()
+{
+    if (!m_replyPending || !isVisible())
+        return;
+    m_replyPending = false;
+    m_requestTimer.start(int(qMax<qint64>(0, RequestIntervalMs - m_sinceRequest.elapsed())));
 }
 
 // The graphs are already up to date (they are fed while hidden too); the
@@ -74,23 +109,24 @@ void PaintWaveDataDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     ui->widgetNear->replot(QCustomPlot::rpQueuedReplot);
     ui->widgetFar->replot(QCustomPlot::rpQueuedReplot);
-    m_requestTimer.start();
+    requestEcho();
 }
 
 void PaintWaveDataDialog::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
     m_requestTimer.stop();
+    m_replyPending = false;
 }
 
-void PaintWaveDataDialog::on_spinBoxHeightStart_valueChanged(int arg1)
+void PaintWaveDataDialog::on_spinBoxHeightStart_valueChanged(int)
 {
-    setYRange(m_near, arg1, ui->spinBoxHeightRange->value());
+    m_near.applyYRange();
 }
 
-void PaintWaveDataDialog::on_spinBoxHeightRange_valueChanged(int arg1)
+void PaintWaveDataDialog::on_spinBoxHeightRange_valueChanged(int)
 {
-    setYRange(m_near, ui->spinBoxHeightStart->value(), arg1);
+    m_near.applyYRange();
 }
 
 void PaintWaveDataDialog::on_spinBoxStorageLength_valueChanged(int arg1)
@@ -98,24 +134,24 @@ void PaintWaveDataDialog::on_spinBoxStorageLength_valueChanged(int arg1)
     s_nearDepth = static_cast<quint16>(arg1);
 }
 
-void PaintWaveDataDialog::on_spinBoxWindowRange_valueChanged(int arg1)
+void PaintWaveDataDialog::on_spinBoxWindowRange_valueChanged(int)
 {
-    setXRange(m_near, ui->spinBoxWindowStart->value(), arg1);
+    m_near.applyXRange();
 }
 
-void PaintWaveDataDialog::on_spinBoxWindowStart_valueChanged(int arg1)
+void PaintWaveDataDialog::on_spinBoxWindowStart_valueChanged(int)
 {
-    setXRange(m_near, arg1, ui->spinBoxWindowRange->value());
+    m_near.applyXRange();
 }
 
-void PaintWaveDataDialog::on_spinBoxHeightStart_2_valueChanged(int arg1)
+void PaintWaveDataDialog::on_spinBoxHeightStart_2_valueChanged(int)
 {
-    setYRange(m_far, arg1, ui->spinBoxHeightRange_2->value());
+    m_far.applyYRange();
 }
 
-void PaintWaveDataDialog::on_spinBoxHeightRange_2_valueChanged(int arg1)
+void PaintWaveDataDialog::on_spinBoxHeightRange_2_valueChanged(int)
 {
-    setYRange(m_far, ui->spinBoxHeightStart_2->value(), arg1);
+    m_far.applyYRange();
 }
 
 void PaintWaveDataDialog::on_spinBoxStorageLength_2_valueChanged(int arg1)
@@ -123,14 +159,32 @@ void PaintWaveDataDialog::on_spinBoxStorageLength_2_valueChanged(int arg1)
     s_farDepth = static_cast<quint16>(arg1);
 }
 
-void PaintWaveDataDialog::on_spinBoxWindowRange_2_valueChanged(int arg1)
+void PaintWaveDataDialog::on_spinBoxWindowRange_2_valueChanged(int)
 {
-    setXRange(m_far, ui->spinBoxWindowStart_2->value(), arg1);
+    m_far.applyXRange();
 }
 
-void PaintWaveDataDialog::on_spinBoxWindowStart_2_valueChanged(int arg1)
+void PaintWaveDataDialog::on_spinBoxWindowStart_2_valueChanged(int)
 {
-    setXRange(m_far, arg1, ui->spinBoxWindowRange_2->value());
+    m_far.applyXRange();
+}
+
+void PaintWaveDataDialog::on_actionSavePng_triggered()
+{
+    saveImageAs(QStringLiteral(".png"));
+}
+
+void PaintWaveDataDialog::on_actionSavePdf_triggered()
+{
+    saveImageAs(QStringLiteral(".pdf"));
+}
+
+// The far plot above the near one, as on screen.
+void PaintWaveDataDialog::saveImageAs(const QString &suffix)
+{
+    PlotExport::saveAs(m_prompts, this, tr("保存图片"), QStringLiteral("Wave"), suffix, [this](const QString &fileName) {
+        return PlotExport::saveImage({ui->widgetFar, ui->widgetNear}, fileName);
+    });
 }
 
 void PaintWaveDataDialog::setUpPlot(QCustomPlot *plot)
@@ -166,29 +220,14 @@ void PaintWaveDataDialog::showEcho(const QVector<quint16> &yVector, int input)
 
 // Graph data is handed over even while the viewer is hidden: a vector is a
 // few hundred points, and auto scaling fits the axes to the graphs' data.
-void PaintWaveDataDialog::showHistory(const View &view, int graph, const BoundedHistory &history)
+// Graph data is handed over even while the viewer is hidden: a vector is a
+// few hundred points, and auto scaling fits the axes to the graphs' data.
+void PaintWaveDataDialog::showHistory(const PlotControls &view, int graph, const BoundedHistory &history)
 {
-    history.writeTo(*view.plot->graph(graph)->data());
-    if (view.autoScale->isChecked()) {
-        view.plot->rescaleAxes();
-        const QCPRange y = view.plot->yAxis->range();
-        const QCPRange x = view.plot->xAxis->range();
-        PlotControls::setTruncated(view.heightRange, y.upper);
-        PlotControls::setTruncated(view.heightStart, y.lower);
-        PlotControls::setTruncated(view.windowRange, x.upper);
-        PlotControls::setTruncated(view.windowStart, x.lower);
+    history.writeTo(*view.plot()->graph(graph)->data());
+    if (view.autoScale()) {
+        view.plot()->rescaleAxes();
+        view.showFittedRanges();
     }
-    PlotControls::requestReplot(view.plot);
-}
-
-void PaintWaveDataDialog::setXRange(const View &view, int start, int range)
-{
-    view.plot->xAxis->setRange(start, start + range);
-    PlotControls::requestReplot(view.plot);
-}
-
-void PaintWaveDataDialog::setYRange(const View &view, int start, int range)
-{
-    view.plot->yAxis->setRange(start, start + range);
-    PlotControls::requestReplot(view.plot);
+    PlotControls::requestReplot(view.plot());
 }

@@ -2,14 +2,13 @@
 #define PAINTWAVEDATADIALOG_H
 
 #include "boundedhistory.h"
+#include "plotcontrols.h"
+#include "plotexport.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QVector>
-
-class QCheckBox;
-class QCustomPlot;
-class QSpinBox;
 
 namespace Ui {
 class PaintWaveDataDialog;
@@ -22,6 +21,11 @@ class PaintWaveDataDialog;
 // dataReceived are drawn in blue (graph 0), those given to dataReceived2 in
 // red (graph 1). Histories keep filling while the viewer is hidden; only a
 // shown viewer redraws and asks the radar for echo data.
+//
+// A shown viewer asks at once, then asks again when both the reply has
+// arrived (an echo on either input) and RequestIntervalMs have passed since
+// the request; without a reply it asks again after the reply time-out. So a
+// slow link is never asked faster than it answers.
 class PaintWaveDataDialog : public QDialog
 {
     Q_OBJECT
@@ -29,10 +33,11 @@ class PaintWaveDataDialog : public QDialog
 public:
     // The depth spin boxes offer at most 2000 samples.
     static constexpr int MaxDepth = 2000;
-    // A 1033-byte echo reply takes about 90 ms at 115200 baud; asking every
-    // 200 ms leaves the link half free for the height stream and the other
-    // requests, and still refreshes the waveform five times a second.
+    // A 1033-byte echo reply takes about 90 ms at 115200 baud; asking at most
+    // every 200 ms leaves such a link half free for the height stream and the
+    // other requests, and still refreshes the waveform five times a second.
     static constexpr int RequestIntervalMs = 200;
+    static constexpr int DefaultReplyTimeoutMs = 200;
 
     explicit PaintWaveDataDialog(QWidget *parent = nullptr);
     ~PaintWaveDataDialog() override;
@@ -45,6 +50,15 @@ public:
 
     // Re-applies the texts of the current language (the device forms call it).
     void retranslate();
+
+    // How long to wait for an echo reply before asking again; the device form
+    // derives it from the link's baud rate. Values below RequestIntervalMs act
+    // as RequestIntervalMs.
+    void setReplyTimeout(int ms);
+    int replyTimeout() const { return m_replyTimeoutMs; }
+
+    // The file chooser and warning the save actions use.
+    void setExportPrompts(const PlotExport::Prompts &prompts);
 
 signals:
     // Asks the owning device form for one echo-data read.
@@ -69,19 +83,10 @@ private slots:
     void on_spinBoxStorageLength_2_valueChanged(int arg1);
     void on_spinBoxWindowRange_2_valueChanged(int arg1);
     void on_spinBoxWindowStart_2_valueChanged(int arg1);
+    void on_actionSavePng_triggered();
+    void on_actionSavePdf_triggered();
 
 private:
-    // One plot with its row of controls.
-    struct View
-    {
-        QCustomPlot *plot;
-        QSpinBox *windowStart;
-        QSpinBox *windowRange;
-        QSpinBox *heightStart;
-        QSpinBox *heightRange;
-        QCheckBox *autoScale;
-    };
-
     // The near and far histories of one input.
     struct Input
     {
@@ -91,15 +96,22 @@ private:
 
     void setUpPlot(QCustomPlot *plot);
     void showEcho(const QVector<quint16> &yVector, int input);
-    void showHistory(const View &view, int graph, const BoundedHistory &history);
-    void setXRange(const View &view, int start, int range);
-    void setYRange(const View &view, int start, int range);
+    void showHistory(const PlotControls &view, int graph, const BoundedHistory &history);
+    void requestEcho();
+    void replyArrived();
+    void saveImageAs(const QString &suffix);
 
     Ui::PaintWaveDataDialog *ui;
-    View m_near;
-    View m_far;
+    PlotControls m_near;
+    PlotControls m_far;
     Input m_inputs[2];
+    PlotExport::Prompts m_prompts = PlotExport::dialogPrompts();
+    // Single shot: the time-out of the pending request, or the rest of the
+    // request interval once its reply has arrived.
     QTimer m_requestTimer;
+    QElapsedTimer m_sinceRequest;
+    bool m_replyPending = false;
+    int m_replyTimeoutMs = DefaultReplyTimeoutMs;
 
     static quint16 s_nearDepth;
     static quint16 s_farDepth;

@@ -9,6 +9,7 @@ packages=(
     qttools5-dev qttools5-dev-tools libqcustomplot-dev
     libbenchmark-dev
     fonts-wqy-microhei   # the interface is Chinese; a machine without CJK fonts shows boxes
+    qttranslations5-l10n # Qt's own dialogs and buttons in Chinese
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -2,7 +2,9 @@
 # Installs what is missing, builds Velmoro and starts it.
 #   scripts/run.sh          start Velmoro
 #   scripts/run.sh --demo   also start the radar simulator on a pseudo-terminal
-#                           (a 500M 24G radar) and print the port to open
+#                           (a 500M 24G radar) and connect Velmoro to it: the
+#                           radar comes online, its settings are read and the
+#                           height window plots its heights
 #   scripts/run.sh 1        any other arguments go to Velmoro ("1" writes ./debug.txt)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,14 +15,21 @@ cmake --build "$build" -j"$(nproc)"
 
 demo=0
 if [ "${1:-}" = "--demo" ]; then demo=1; shift; fi
-if [ "$demo" -eq 1 ]; then
-    simlog="$(mktemp)"
-    "$build/tools/radarsim/velmoro-radarsim" --family 24G --output KLV --profile sine >"$simlog" 2>&1 &
-    sim=$!
-    trap 'kill $sim 2>/dev/null || true' EXIT
-    for _ in $(seq 50); do grep -q '^ENDPOINT' "$simlog" && break; sleep 0.1; done
-    echo "Radar simulator: $(grep '^ENDPOINT' "$simlog" || echo 'did not start, see' "$simlog")"
-    echo "In Velmoro choose 设备型号 > 500M 24G and 连接方式 > UART, type that device path into 串口号, choose 115200 as 波特率 and press 连接."
-fi
 cd "$root"
-"$build/app/velmoro" "$@"
+if [ "$demo" -eq 0 ]; then
+    exec "$build/app/velmoro" "$@"
+fi
+
+simlog="$(mktemp)"
+"$build/tools/radarsim/velmoro-radarsim" --family 24G --output KLV --profile sine >"$simlog" 2>&1 &
+sim=$!
+trap 'kill $sim 2>/dev/null || true; rm -f "$simlog"' EXIT
+for _ in $(seq 50); do grep -q '^ENDPOINT pty ' "$simlog" && break; sleep 0.1; done
+port="$(sed -n 's/^ENDPOINT pty //p' "$simlog" | head -n 1)"
+if [ -z "$port" ]; then
+    echo "The radar simulator did not start:" >&2
+    cat "$simlog" >&2
+    exit 1
+fi
+echo "Radar simulator on $port"
+"$build/app/velmoro" "$@" --model "500M 24G" --serial "$port" --baud 115200 --plot

@@ -282,9 +282,9 @@ void RadarConfigController::handleEvents(ConfigStreamReceiver &receiver, QByteAr
             recordChecksumError(event.record, event.reportArgument());
             break;
         case ReceiveEvent::Height:
-            emit heightReceived(event.height, channel);
             if (event.protocol == HeightProtocol::Klv)
                 emit heightValidityReceived(event.validity, channel);
+            emit heightReceived(event.height, channel);
             break;
         case ReceiveEvent::Overflow:
         case ReceiveEvent::InvalidLength:

@@ -131,7 +131,7 @@ signals:
     // frame is the whole echo reply, as recorded.
     void echoReceived(const QVector<quint16> &samples, const QByteArray &frame, int channel);
     void heightReceived(double height, int channel);
-    // The KLV frames' validity byte, after the height of the same frame.
+    // The KLV frames' validity byte, just before the height of the same frame.
     void heightValidityReceived(quint8 validity, int channel);
     void outcome(RadarConfigController::Outcome outcome, const QString &argument = QString());
     // A frame failed its check: the record for "./checksum.txt".

@@ -51,6 +51,10 @@
         <source>超时</source>
         <translation>Timeout</translation>
     </message>
+    <message>
+        <source>请选择设备型号</source>
+        <translation>Choose a device model</translation>
+    </message>
 </context>
 <context>
     <name>BaseDialog</name>
@@ -203,6 +207,30 @@
         <source>高度(m)</source>
         <translation>Height(m)</translation>
     </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存为 PNG…</source>
+        <translation>Save as PNG…</translation>
+    </message>
+    <message>
+        <source>保存为 PDF…</source>
+        <translation>Save as PDF…</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>Save Picture</translation>
+    </message>
+    <message>
+        <source>导出 CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+    <message>
+        <source>导出数据</source>
+        <translation>Export Data</translation>
+    </message>
 </context>
 <context>
     <name>PaintWaveDataDialog</name>
@@ -233,6 +261,22 @@
     <message>
         <source>自动缩放</source>
         <translation>Auto Scale</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存为 PNG…</source>
+        <translation>Save as PNG…</translation>
+    </message>
+    <message>
+        <source>保存为 PDF…</source>
+        <translation>Save as PDF…</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>Save Picture</translation>
     </message>
 </context>
 <context>
@@ -569,6 +613,13 @@
     <message>
         <source>红</source>
         <translation>Red</translation>
+    </message>
+</context>
+<context>
+    <name>PlotExport</name>
+    <message>
+        <source>无法写入文件 %1</source>
+        <translation>Cannot write the file %1</translation>
     </message>
 </context>
 </TS>

@@ -13,6 +13,8 @@ class TestSmoke : public QObject
 private slots:
     void startsStaysUpAndQuitsCleanly_data();
     void startsStaysUpAndQuitsCleanly();
+    void answersTheCommandLine_data();
+    void answersTheCommandLine();
 };
 
 void TestSmoke::startsStaysUpAndQuitsCleanly_data()
@@ -55,6 +57,36 @@ void TestSmoke::startsStaysUpAndQuitsCleanly()
         QVERIFY(text.contains(" Debug: Addr Entry: QHostAddress(\"127.0.0.1\")\n"));
         QVERIFY(text.endsWith('\n'));
     }
+}
+
+void TestSmoke::answersTheCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output"); // a part of what it prints
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "--serial PATH";
+    QTest::newRow("unknown model") << QStringList{"--model", "600M 24G"} << 2 << "velmoro: Unknown model";
+    QTest::newRow("unknown option") << QStringList{"--colour"} << 2 << "Try 'velmoro --help'";
+    QTest::newRow("port that cannot open")
+        << QStringList{"--model", "500M 24G", "--serial", "/dev/velmoro-no-such-port"} << 2 << "Cannot open";
+}
+
+void TestSmoke::answersTheCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    const QString executable = qEnvironmentVariable("VELMORO_EXECUTABLE");
+    if (executable.isEmpty())
+        QSKIP("VELMORO_EXECUTABLE is not set");
+    QTemporaryDir workDir;
+    QProcess velmoro;
+    velmoro.setWorkingDirectory(workDir.path());
+    velmoro.start(executable, arguments);
+    QVERIFY(velmoro.waitForFinished(20000));
+    QCOMPARE(velmoro.exitCode(), exitCode);
+    const QString printed = QString::fromLocal8Bit(velmoro.readAllStandardOutput() + velmoro.readAllStandardError());
+    QVERIFY2(printed.contains(output), qPrintable(printed));
 }
 
 QTEST_GUILESS_MAIN(TestSmoke)

@@ -37,7 +37,7 @@ QStringList linesOf(const QString &fileName)
 // Recordings of earlier runs share the working directory.
 void removeRecordings()
 {
-    const QStringList old = QDir::current().entryList({"Height*.txt", "Wave*.txt"}, QDir::Files);
+    const QStringList old = QDir::current().entryList({"Height*.txt", "Height*.csv", "Wave*.txt"}, QDir::Files);
     for (const QString &name : old)
         QFile::remove(name);
 }
@@ -109,22 +109,25 @@ void TestModel2FormLive::heightLabelsAndRecording()
     const QTime before = QTime::currentTime();
     save->setChecked(true);
     const QTime after = QTime::currentTime();
-    QVERIFY2(namedAtCheckTime(form.heightFile.fileName(), QStringLiteral("Height."), before, after),
-             qPrintable(form.heightFile.fileName()));
-    QCOMPARE(form.heightFile2.fileName(), QStringLiteral("Height2.") + form.heightFile.fileName().mid(7));
+    const QString heightName = form.recorder.heightFileName(1);
+    const QString heightName2 = form.recorder.heightFileName(2);
+    QVERIFY2(namedAtCheckTime(heightName, QStringLiteral("Height."), before, after), qPrintable(heightName));
+    QCOMPARE(heightName2, QStringLiteral("Height2.") + heightName.mid(7));
 
     emit form.sendHeight(12.3456);
     emit form.sendHeight(0.5);
     emit form.sendHeight2(3.25);
     QCOMPARE(formWidget<QLabel>(form, "labelFinalHeight")->text(), QStringLiteral("0.500m"));
     QCOMPARE(formWidget<QLabel>(form, "labelFinalHeight2")->text(), QStringLiteral("3.250m"));
-    QVERIFY(!form.heightFile.isOpen());
+    // The files stay open while recording; their lines reach the disk within 200 ms.
+    QTRY_COMPARE_WITH_TIMEOUT(linesOf(heightName), (QStringList{"12.346", "0.500"}), 1000);
 
     save->setChecked(false);
     emit form.sendHeight(9.0);
 
-    QCOMPARE(linesOf(form.heightFile.fileName()), (QStringList{"12.346", "0.500"}));
-    QCOMPARE(linesOf(form.heightFile2.fileName()), QStringList{"3.250"});
+    QCOMPARE(linesOf(heightName), (QStringList{"12.346", "0.500"}));
+    QCOMPARE(linesOf(heightName2), QStringList{"3.250"});
+    QCOMPARE(linesOf(QString(heightName).replace(QStringLiteral(".txt"), QStringLiteral(".csv"))).size(), 3);
     QCOMPARE(QDir::current().entryList({"Height*.txt"}, QDir::Files).size(), 2);
 }
 
@@ -145,8 +148,10 @@ void TestModel2FormLive::echoRecordingAndViewer()
     const QTime before = QTime::currentTime();
     formWidget<QCheckBox>(form, "checkBoxSaveWave")->setChecked(true);
     const QTime after = QTime::currentTime();
-    QVERIFY(namedAtCheckTime(form.waveFile.fileName(), QStringLiteral("Wave."), before, after));
-    QCOMPARE(form.waveFile2.fileName(), QStringLiteral("Wave2.") + form.waveFile.fileName().mid(5));
+    const QString waveName = form.recorder.echoFileName(1);
+    const QString waveName2 = form.recorder.echoFileName(2);
+    QVERIFY(namedAtCheckTime(waveName, QStringLiteral("Wave."), before, after));
+    QCOMPARE(waveName2, QStringLiteral("Wave2.") + waveName.mid(5));
 
     const QByteArray reply = echoReply();
     QCOMPARE(reply.size(), 1033);
@@ -163,11 +168,11 @@ void TestModel2FormLive::echoRecordingAndViewer()
     QCOMPARE(int(samples.at(255)), 766);
     QCOMPARE(int(samples.last()), 1534);
 
-    const QStringList lines = linesOf(channel == 1 ? form.waveFile.fileName() : form.waveFile2.fileName());
-    QCOMPARE(lines.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(linesOf(channel == 1 ? waveName : waveName2).size(), 1, 1000);
+    const QStringList lines = linesOf(channel == 1 ? waveName : waveName2);
     QCOMPARE(lines.first().split(QLatin1Char(' ')).size(), 1033);
     QCOMPARE(lines.first(), QString::fromLatin1(reply.toHex(' ')));
-    QVERIFY(linesOf(channel == 1 ? form.waveFile2.fileName() : form.waveFile.fileName()).isEmpty());
+    QVERIFY(linesOf(channel == 1 ? waveName2 : waveName).isEmpty());
 
     // The viewer draws the near half of the echo in the channel's graph.
     const auto *nearPlot = form.waveDataDialog.findChild<QCustomPlot *>(QStringLiteral("widgetNear"));
@@ -186,7 +191,8 @@ void TestModel2FormLive::echoOfWrongLengthDropped()
 
     QVERIFY(waves.isEmpty());
     QVERIFY(debug.contains(QStringLiteral("invalid wave data length: 1009")));
-    QVERIFY(!QFile::exists(form.waveFile.fileName()));
+    form.recorder.flush();
+    QVERIFY(!QFile::exists(form.recorder.echoFileName(1)));
     const auto *nearPlot = form.waveDataDialog.findChild<QCustomPlot *>(QStringLiteral("widgetNear"));
     QVERIFY(nearPlot->graph(0)->data()->isEmpty());
 }

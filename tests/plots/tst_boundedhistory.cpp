@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 QVector<double> contents(const BoundedHistory &history)
@@ -48,6 +50,8 @@ private slots:
     void put_data();
     void put();
     void ringWrapsAndGrows();
+    void maxSkipsGaps_data();
+    void maxSkipsGaps();
     void writeToFollowsTheHistory();
 };
 
@@ -98,6 +102,28 @@ void tst_BoundedHistory::ringWrapsAndGrows()
     history.put(-3, 6);
     QCOMPARE(contents(history), (QVector<double>{9, 10, 11, 12, 12, -3}));
     QCOMPARE(history.max(), 12.0);
+}
+
+void tst_BoundedHistory::maxSkipsGaps_data()
+{
+    const double gap = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<double>("max");
+    QTest::newRow("empty") << QVector<double>{} << 0.0;
+    QTest::newRow("only gaps") << QVector<double>{gap, gap} << 0.0;
+    QTest::newRow("gaps first") << QVector<double>{gap, gap, 2.5, 1.0} << 2.5;
+    QTest::newRow("gap last") << QVector<double>{3.0, gap} << 3.0;
+    QTest::newRow("all below zero") << QVector<double>{-4.0, -2.0} << -2.0;
+}
+
+void tst_BoundedHistory::maxSkipsGaps()
+{
+    QFETCH(QVector<double>, values);
+    QFETCH(double, max);
+    BoundedHistory history(8);
+    for (double value : values)
+        history.put(value, 8);
+    QCOMPARE(history.max(), max);
 }
 
 void tst_BoundedHistory::writeToFollowsTheHistory()

@@ -5,7 +5,11 @@
 
 #include <qcustomplot.h>
 
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -59,10 +63,17 @@ private slots:
     void sampleLimitIsSharedByAllWindows();
     void windowSpinBoxesSetRanges_data();
     void windowSpinBoxesSetRanges();
-    void autoScaleWritesBackSpinBoxes();
+    void autoScaleStartsOnAndFitsWhenShown();
+    void autoScaleCoversBothCurves_data();
+    void autoScaleCoversBothCurves();
+    void secondCurveAppearsWithTheSecondRadar();
     void labelSitsBesideCurveEnd_data();
     void labelSitsBesideCurveEnd();
     void retranslateSwitchesLanguage();
+    void savesPicture_data();
+    void savesPicture();
+    void exportsHistoryAsTable();
+    void cancelledOrFailedExport();
 };
 
 void tst_PaintHeightForm::samplesEvery50msFromConstruction()
@@ -82,11 +93,14 @@ void tst_PaintHeightForm::growsWithZerosWithoutHeights()
     for (int i = 0; i < 3; ++i)
         window.form.sampleTick();
 
-    for (int curve = 0; curve < 2; ++curve) {
-        QCOMPARE(values(window.graph(curve)), (QVector<double>{0, 0, 0}));
-        QCOMPARE(keys(window.graph(curve)), (QVector<double>{0, 1, 2}));
-        QCOMPARE(window.label(curve)->text(), QStringLiteral("0.000"));
-    }
+    QCOMPARE(values(window.graph(0)), (QVector<double>{0, 0, 0}));
+    QCOMPARE(keys(window.graph(0)), (QVector<double>{0, 1, 2}));
+    QCOMPARE(window.label(0)->text(), QStringLiteral("0.000"));
+    // No second radar: gaps, not a red zero line, and no label.
+    QCOMPARE(window.graph(1)->dataCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(std::isnan(window.graph(1)->data()->at(i)->value));
+    QVERIFY(!window.label(1)->visible());
 }
 
 void tst_PaintHeightForm::firstFillAppendsTwice()
@@ -199,24 +213,80 @@ void tst_PaintHeightForm::windowSpinBoxesSetRanges()
     QCOMPARE(range.upper, upper);
 }
 
-void tst_PaintHeightForm::autoScaleWritesBackSpinBoxes()
+void tst_PaintHeightForm::autoScaleStartsOnAndFitsWhenShown()
 {
     HeightWindow window;
-    window.spinBox("spinBoxHeightStart")->setValue(100);
-    window.form.findChild<QCheckBox *>(QStringLiteral("checkBoxAutoReflash"))->setChecked(true);
+    QVERIFY(window.form.findChild<QCheckBox *>(QStringLiteral("checkBoxAutoReflash"))->isChecked());
+    for (int i = 0; i < 40; ++i)
+        window.tick(5.0, 0);
+    // Hidden, the window only samples.
+    QCOMPARE(window.plot->yAxis->range(), QCPRange(0, 1200));
 
-    // Curve 1 runs far higher but plays no part in the fit.
-    for (int i = 0; i < 50; ++i)
-        window.tick(i == 10 ? 3.4 : 1.0, 500);
+    window.form.show();
+    QCOMPARE(window.plot->yAxis->range(), QCPRange(0, 6));
+    QCOMPARE(window.plot->xAxis->range(), QCPRange(0, 40));
+    QCOMPARE(window.spinBox("spinBoxHeightRange")->value(), 6);
+}
+
+void tst_PaintHeightForm::autoScaleCoversBothCurves_data()
+{
+    QTest::addColumn<bool>("secondRadar");
+    QTest::addColumn<double>("secondHeight");
+    QTest::addColumn<double>("upper");
+    QTest::addColumn<int>("heightRange");
+
+    // Curve 0 peaks at 3.4.
+    QTest::newRow("no second radar") << false << 0.0 << 4.4 << 4;
+    QTest::newRow("second radar above") << true << 500.0 << 501.0 << 501;
+    QTest::newRow("second radar below") << true << 1.0 << 4.4 << 4;
+}
+
+void tst_PaintHeightForm::autoScaleCoversBothCurves()
+{
+    QFETCH(bool, secondRadar);
+    QFETCH(double, secondHeight);
+    QFETCH(double, upper);
+    QFETCH(int, heightRange);
+
+    HeightWindow window;
+    window.form.show();
+    window.spinBox("spinBoxHeightStart")->setValue(100);
+    for (int i = 0; i < 50; ++i) {
+        window.form.dataReceived(i == 10 ? 3.4 : 1.0);
+        if (secondRadar)
+            window.form.dataReceived2(secondHeight);
+        window.form.sampleTick();
+    }
 
     QCOMPARE(window.plot->yAxis->range().lower, 0.0);
-    QCOMPARE(window.plot->yAxis->range().upper, 4.4);
-    QCOMPARE(window.spinBox("spinBoxHeightRange")->value(), 4);
+    QCOMPARE(window.plot->yAxis->range().upper, upper);
+    QCOMPARE(window.spinBox("spinBoxHeightRange")->value(), heightRange);
     QCOMPARE(window.spinBox("spinBoxHeightStart")->value(), 0);
     QCOMPARE(window.plot->xAxis->range().lower, 0.0);
     QCOMPARE(window.plot->xAxis->range().upper, 50.0);
     QCOMPARE(window.spinBox("spinBoxWindowRange")->value(), 2);
     QCOMPARE(window.spinBox("spinBoxWindowStart")->value(), 0);
+}
+
+void tst_PaintHeightForm::secondCurveAppearsWithTheSecondRadar()
+{
+    HeightWindow window;
+    window.form.show();
+    window.form.dataReceived(2.0);
+    window.form.sampleTick();
+    window.form.sampleTick();
+    QVERIFY(!window.label(1)->visible());
+
+    window.form.dataReceived2(7.25);
+    window.form.sampleTick();
+    QVERIFY(window.label(1)->visible());
+    QCOMPARE(window.label(1)->text(), QStringLiteral("7.250"));
+    // The time before the second radar stays a gap: its curve starts where it spoke.
+    const QCPGraphDataContainer &data = *window.graph(1)->data();
+    QCOMPARE(data.size(), 3);
+    QVERIFY(std::isnan(data.at(0)->value));
+    QVERIFY(std::isnan(data.at(1)->value));
+    QCOMPARE(data.at(2)->value, 7.25);
 }
 
 void tst_PaintHeightForm::labelSitsBesideCurveEnd_data()
@@ -239,6 +309,7 @@ void tst_PaintHeightForm::labelSitsBesideCurveEnd()
     QFETCH(QString, text);
 
     HeightWindow window;
+    window.form.findChild<QCheckBox *>(QStringLiteral("checkBoxAutoReflash"))->setChecked(false);
     window.spinBox("spinBoxHeightRange")->setValue(5); // y 0 .. 5
     window.form.show();
     window.plot->replot(); // lays the ticks out
@@ -271,6 +342,102 @@ void tst_PaintHeightForm::retranslateSwitchesLanguage()
     window.form.retranslate();
     QCOMPARE(window.form.windowTitle(), QStringLiteral("高度"));
     QCOMPARE(window.plot->xAxis->label(), QStringLiteral("时间(s)"));
+}
+
+void tst_PaintHeightForm::savesPicture_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("png") << "actionSavePng" << ".png" << QByteArray("\x89PNG");
+    QTest::newRow("pdf") << "actionSavePdf" << ".pdf" << QByteArray("%PDF");
+}
+
+void tst_PaintHeightForm::savesPicture()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, magic);
+
+    HeightWindow window;
+    window.form.resize(600, 400);
+    window.form.show();
+    window.tick(3.0, 4.0);
+    QTemporaryDir dir;
+    QString suggested;
+    PlotExport::Prompts prompts;
+    prompts.chooseSaveFile = [&](QWidget *, const QString &, const QString &name, const QString &) {
+        suggested = name;
+        return dir.filePath(QStringLiteral("plot") + suffix);
+    };
+    prompts.warn = [](QWidget *, const QString &, const QString &text) { QFAIL(qPrintable(text)); };
+    window.form.setExportPrompts(prompts);
+
+    window.form.findChild<QAction *>(action)->trigger();
+
+    QVERIFY2(QRegularExpression(QStringLiteral("^Height\\.\\d\\d\\.\\d\\d\\.\\d\\d\\") + suffix + QLatin1Char('$'))
+                 .match(suggested)
+                 .hasMatch(),
+             qPrintable(suggested));
+    QFile file(dir.filePath(QStringLiteral("plot") + suffix));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(magic.size()) == magic);
+    if (suffix == QLatin1String(".png")) {
+        const QImage image(file.fileName());
+        QCOMPARE(image.size(), window.plot->size());
+    }
+}
+
+void tst_PaintHeightForm::exportsHistoryAsTable()
+{
+    HeightWindow window;
+    window.form.dataReceived(1.5);
+    window.form.sampleTick();
+    window.form.sampleTick();
+    window.form.dataReceived2(2.25);
+    window.form.sampleTick();
+
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("history.csv"));
+    QVERIFY(window.form.exportCsv(fileName));
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    // Header; three samples of curve 0, one of curve 1 (its gaps have no rows); the empty end.
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.at(0), QByteArray("local_time,elapsed_s,height_m,validity,channel"));
+    const QRegularExpression row(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(Z|[+-]\\d\\d:\\d\\d),(\\d+\\.\\d{3}),([0-9.]+),,([12])$"));
+    QStringList heights;
+    double previousElapsed = 0;
+    for (int i = 1; i < 5; ++i) {
+        const QRegularExpressionMatch match = row.match(QString::fromLatin1(lines.at(i)));
+        QVERIFY2(match.hasMatch(), lines.at(i).constData());
+        heights << match.captured(3) + QLatin1Char('/') + match.captured(4);
+        QVERIFY(match.captured(2).toDouble() >= previousElapsed);
+        previousElapsed = match.captured(2).toDouble();
+    }
+    QCOMPARE(heights, (QStringList{"1.500/1", "1.500/1", "1.500/1", "2.250/2"}));
+    QCOMPARE(lines.at(1).split(',').at(1), QByteArray("0.000"));
+}
+
+void tst_PaintHeightForm::cancelledOrFailedExport()
+{
+    HeightWindow window;
+    QStringList warnings;
+    QString answer;
+    PlotExport::Prompts prompts;
+    prompts.chooseSaveFile = [&](QWidget *, const QString &, const QString &, const QString &) { return answer; };
+    prompts.warn = [&](QWidget *, const QString &, const QString &text) { warnings << text; };
+    window.form.setExportPrompts(prompts);
+    QAction *exportCsv = window.form.findChild<QAction *>(QStringLiteral("actionExportCsv"));
+
+    exportCsv->trigger(); // cancelled
+    QVERIFY(warnings.isEmpty());
+
+    answer = QStringLiteral("/nonexistent-directory/history.csv");
+    exportCsv->trigger();
+    QCOMPARE(warnings, QStringList{QStringLiteral("无法写入文件 /nonexistent-directory/history.csv")});
 }
 
 QTEST_MAIN(tst_PaintHeightForm)

@@ -5,6 +5,8 @@
 
 #include <qcustomplot.h>
 
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -66,6 +68,9 @@ private slots:
     void depthsAreSharedByAllViewers();
     void autoScaleWritesBackSpinBoxes();
     void requestsEchoDataOnlyWhileVisible();
+    void pacesRequestsByReplies_data();
+    void pacesRequestsByReplies();
+    void savesBothPlotsInOnePicture();
     void retranslateSwitchesLanguage();
 };
 
@@ -230,17 +235,91 @@ void tst_PaintWaveDataDialog::requestsEchoDataOnlyWhileVisible()
 
     QSignalSpy requests(&viewer.dialog, &PaintWaveDataDialog::getWaveDataSignal);
     viewer.dialog.show();
+    QCOMPARE(requests.size(), 1); // at once
     QVERIFY(timer->isActive());
-    QCOMPARE(timer->interval(), PaintWaveDataDialog::RequestIntervalMs);
-    QVERIFY(requests.wait(5000));
+    QVERIFY(requests.wait(5000)); // no reply: asks again after the time-out
 
     viewer.dialog.hide();
     QVERIFY(!timer->isActive());
 
-    // Echo data still arriving while hidden fills the histories.
+    // Echo data still arriving while hidden fills the histories and asks nothing.
     viewer.dialog.dataReceived(samples(4));
     QCOMPARE(values(viewer.nearGraph(0)), run(0, 1));
     QCOMPARE(values(viewer.farGraph(0)), run(3, 1));
+    QVERIFY(!timer->isActive());
+}
+
+void tst_PaintWaveDataDialog::pacesRequestsByReplies_data()
+{
+    QTest::addColumn<int>("replyTimeout");
+    QTest::addColumn<bool>("reply");
+    QTest::addColumn<int>("pendingInterval"); // the timer while the reply is awaited
+    QTest::addColumn<int>("longestNextInterval"); // the timer once the reply arrived
+
+    QTest::newRow("fast link, reply") << 200 << true << 200 << 200;
+    QTest::newRow("fast link, no reply") << 200 << false << 200 << 200;
+    QTest::newRow("time-out below the interval") << 50 << false << 200 << 200;
+    QTest::newRow("9600 baud, reply") << 1700 << true << 1700 << 200;
+    QTest::newRow("9600 baud, no reply") << 1700 << false << 1700 << 1700;
+}
+
+// Drives the request timer by hand: the interval it is started with says when
+// the next request goes out.
+void tst_PaintWaveDataDialog::pacesRequestsByReplies()
+{
+    QFETCH(int, replyTimeout);
+    QFETCH(bool, reply);
+    QFETCH(int, pendingInterval);
+    QFETCH(int, longestNextInterval);
+
+    Viewer viewer;
+    QCOMPARE(viewer.dialog.replyTimeout(), 200);
+    viewer.dialog.setReplyTimeout(replyTimeout);
+    QTimer *timer = viewer.dialog.findChild<QTimer *>(QStringLiteral("requestTimer"));
+    QSignalSpy requests(&viewer.dialog, &PaintWaveDataDialog::getWaveDataSignal);
+    viewer.dialog.show();
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(timer->isSingleShot());
+    QCOMPARE(timer->interval(), pendingInterval);
+
+    if (reply) {
+        viewer.dialog.dataReceived2(samples(512));
+        QVERIFY(timer->isActive());
+        QVERIFY(timer->interval() <= longestNextInterval);
+        // A second echo before the next request does not move the timer.
+        const int interval = timer->interval();
+        viewer.dialog.dataReceived(samples(512));
+        QCOMPARE(timer->interval(), interval);
+    }
+    QCOMPARE(requests.size(), 1); // nothing before the timer fires
+    QVERIFY(requests.wait(5000));
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(timer->interval(), pendingInterval);
+}
+
+void tst_PaintWaveDataDialog::savesBothPlotsInOnePicture()
+{
+    Viewer viewer;
+    viewer.dialog.resize(600, 500);
+    viewer.dialog.show();
+    viewer.dialog.dataReceived(samples(512));
+    QTemporaryDir dir;
+    QString suggested;
+    PlotExport::Prompts prompts;
+    prompts.chooseSaveFile = [&](QWidget *, const QString &, const QString &name, const QString &filter) {
+        suggested = name + QLatin1Char(' ') + filter;
+        return dir.filePath(QStringLiteral("echo.png"));
+    };
+    prompts.warn = [](QWidget *, const QString &, const QString &text) { QFAIL(qPrintable(text)); };
+    viewer.dialog.setExportPrompts(prompts);
+
+    viewer.dialog.findChild<QAction *>(QStringLiteral("actionSavePng"))->trigger();
+
+    QVERIFY2(QRegularExpression(QStringLiteral("^Wave\\.\\d\\d\\.\\d\\d\\.\\d\\d\\.png PNG \\(\\*\\.png\\)$")).match(suggested).hasMatch(),
+             qPrintable(suggested));
+    const QImage image(dir.filePath(QStringLiteral("echo.png")));
+    QCOMPARE(image.width(), qMax(viewer.farPlot->width(), viewer.nearPlot->width()));
+    QCOMPARE(image.height(), viewer.farPlot->height() + viewer.nearPlot->height());
 }
 
 void tst_PaintWaveDataDialog::retranslateSwitchesLanguage()

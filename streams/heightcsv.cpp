@@ -1,0 +1,25 @@
+#include "heightcsv.h"
+
+QByteArray HeightCsv::header()
+{
+    return QByteArrayLiteral("local_time,elapsed_s,height_m,validity,channel\n");
+}
+
+QByteArray HeightCsv::row(const QDateTime &localTime, qint64 elapsedMs, double height,
+                          std::optional<int> validity, int channel)
+{
+    // Naming the offset keeps the rows unambiguous across a change of daylight saving time.
+    const QDateTime withOffset = localTime.toOffsetFromUtc(localTime.offsetFromUtc());
+    QByteArray line = withOffset.toString(Qt::ISODateWithMs).toLatin1();
+    line += ',';
+    line += QByteArray::number(elapsedMs / 1000) + '.' + QByteArray::number(elapsedMs % 1000).rightJustified(3, '0');
+    line += ',';
+    line += QByteArray::number(height, 'f', 3);
+    line += ',';
+    if (validity)
+        line += QByteArray::number(*validity);
+    line += ',';
+    line += QByteArray::number(channel);
+    line += '\n';
+    return line;
+}
