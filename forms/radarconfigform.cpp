@@ -535,8 +535,20 @@ void RadarConfigForm::on_checkBoxSaveWave_stateChanged(int state)
         recorder.stopEchoes();
 }
 
+int RadarConfigForm::echoReplyTimeoutMs() const
+{
+    // A 1033-byte echo reply of 10 bits a byte takes about 1.1 s at 9600 baud;
+    // the viewer waits that long and half as much again before asking anew.
+    const QSerialPort &port = comForm.serialPort;
+    if (!port.isOpen() || port.baudRate() <= 0)
+        return PaintWaveDataDialog::DefaultReplyTimeoutMs;
+    const qint64 transferMs = qint64(EchoData::FrameLength) * 10 * 1000 / port.baudRate();
+    return qMax(PaintWaveDataDialog::DefaultReplyTimeoutMs, int(transferMs * 3 / 2));
+}
+
 void RadarConfigForm::getWaveDataSlot()
 {
+    waveDataDialog.setReplyTimeout(echoReplyTimeoutMs());
     radar.requestEcho();
 }
 
@@ -558,6 +570,7 @@ void RadarConfigForm::on_pushButtonHeightPaint_clicked()
 
 void RadarConfigForm::on_pushButtonShowWavData_clicked()
 {
+    waveDataDialog.setReplyTimeout(echoReplyTimeoutMs());
     waveDataDialog.showNormal();
     waveDataDialog.raise();
 }

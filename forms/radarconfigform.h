@@ -184,6 +184,8 @@ private:
     void showHeightOnChannel(double height, int channel);
     void showValidity(quint8 validity, int channel);
     void reportInvalidParameter();
+    // How long the echo viewer waits for a reply on the link in use.
+    int echoReplyTimeoutMs() const;
 
     std::optional<RadarPayloads::PortConfig> portConfigFromWidgets() const;
     void showPortConfig(const RadarPayloads::PortConfig &config);

@@ -1,6 +1,7 @@
 #include "devicenumber.h"
 #include "formtesthelpers.h"
 #include "model2form.h"
+#include "ptypair.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,6 +70,8 @@ class TestModel2FormLive : public QObject
 private slots:
     void initTestCase();
     void init();
+    void echoRequestsPacedByTheLink_data();
+    void echoRequestsPacedByTheLink();
 
     void heightLabelsAndRecording();
     void echoRecordingAndViewer_data();
@@ -388,6 +391,36 @@ void TestModel2FormLive::valuesSurviveALanguageSwitch()
     emit form.sendHeight(-12345.678);
     QCOMPARE(height->size(), fixedSize);
     QVERIFY(height->fontMetrics().horizontalAdvance(height->text()) <= height->contentsRect().width());
+}
+
+void TestModel2FormLive::echoRequestsPacedByTheLink_data()
+{
+    QTest::addColumn<QString>("baud");
+    QTest::addColumn<int>("timeoutMs");
+
+    // 1033 bytes of 10 bits, and half as much again: 1614 ms at 9600 baud.
+    QTest::newRow("9600 baud") << "9600" << 1614;
+    QTest::newRow("38400 baud") << "38400" << 403;
+    // A fast line keeps the viewer's own pace.
+    QTest::newRow("115200 baud") << "115200" << 200;
+    QTest::newRow("no serial link") << QString() << 200;
+}
+
+void TestModel2FormLive::echoRequestsPacedByTheLink()
+{
+    QFETCH(QString, baud);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    Model2Form form;
+    if (!baud.isEmpty()) {
+        form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortNum"))->setCurrentText(pty.slavePath());
+        form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortBaud"))->setCurrentText(baud);
+        form.comForm.on_pushButtonComPotConnect_clicked();
+        QVERIFY(form.comForm.serialPort.isOpen());
+    }
+    formWidget<QPushButton>(form, "pushButtonShowWavData")->click();
+    QTEST(form.waveDataDialog.replyTimeout(), "timeoutMs");
+    form.waveDataDialog.close();
 }
 
 QTEST_MAIN(TestModel2FormLive)
