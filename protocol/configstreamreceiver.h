@@ -6,14 +6,11 @@
 #include <QByteArray>
 #include <QLoggingCategory>
 #include <QString>
+#include <QtNumeric>
 
 // Debug lines of the configuration frame loop ("dataBuffer Overflow.",
 // "invalid length:", "invalid data:", "len:").
 Q_DECLARE_LOGGING_CATEGORY(lcConfigFrames)
-
-// Height output protocol a 24G or 77G radar streams between its configuration
-// replies, as chosen by the form's COM protocol combo box.
-enum class HeightProtocol { None, Klv, Nra24, Tf03, Height48 };
 
 // "KLV_F"/"KLV_T" -> Klv, "NRA24", "TF03", "48"; every other text -> None.
 HeightProtocol heightProtocolForComText(const QString &text);
@@ -26,11 +23,11 @@ struct ReceiveEvent
         Overflow,            // the buffer was full: cleared, chunk dropped; call over
         Frame,               // a frame with a good checksum: dispatch command/frame
         FrameChecksumError,  // frame removed; record it, report reportArgument()
-        InvalidLength,       // header with a length below 9 or above 4096; call over
+        InvalidLength,       // header with a length below 9 or above 4096: not a frame
         IncompleteFrame,     // a frame waits for more bytes; FrameLoopDone follows
         FrameLoopDone,       // no further frame; the height decoders come next
         Height,              // height (metres) decoded, validity for KLV
-        HeightChecksumError, // height frame removed; record it, emit height 0, report
+        HeightChecksumError, // height frame removed; record it and report, no height
     };
 
     Kind kind = Finished;
@@ -39,8 +36,8 @@ struct ReceiveEvent
     QByteArray frame;      // Frame: the whole frame, header to checksum
     ChecksumRecord record; // FrameChecksumError, HeightChecksumError
     HeightProtocol protocol = HeightProtocol::None; // Height, HeightChecksumError
-    double height = 0.0;   // Height
-    quint8 validity = 0;   // Height with protocol Klv
+    double height = qQNaN(); // Height; NaN for every other event, a failed frame included
+    quint8 validity = 0;     // Height with protocol Klv
 
     // The %1 of "校验和错误(%1)!": the command in lower-case hexadecimal for a
     // configuration frame, "KLV", "NRA24" or "TF03" for a height frame.
@@ -61,8 +58,8 @@ struct ReceiveEvent
 //       ...dispatch; may change the protocol selection or clear the buffer...
 //   }
 //
-// The receiver keeps no position in the buffer between events, so the caller may
-// clear or replace it while it handles one; the protocol is passed at every step.
+// The caller may clear or replace the buffer while it handles an event; the
+// receiver then searches it afresh. The protocol is passed at every step.
 //
 // Order within one call: the overflow rule; with Klv, every KLV height frame in the
 // buffer; then the configuration frames in stream order, each cut out while the
@@ -72,8 +69,26 @@ struct ReceiveEvent
 // for more bytes is kept out of the buffer from FrameLoopDone until Finished, so
 // neither step reads into a configuration frame and the heights in front of it
 // are not held back. It goes back at Finished, unless the caller cleared or
-// replaced the buffer meanwhile (removing bytes in place keeps it). An invalid
-// length ends the call before the height decoders.
+// replaced the buffer meanwhile (removing bytes in place keeps it).
+//
+// Resynchronisation. Height frames may hold the header bytes 4B 4C (a TF03
+// distance of 195.31 m, an NRA24 range of 192.76 m, a strength or a checksum),
+// and a reply that lost bytes runs into the frames behind it. So:
+// - A header inside a whole height frame of the selected protocol (TF03 with its
+//   sum, NRA24 with its end marker, "48" followed by the next frame's start) is
+//   part of that frame. While such a frame is still cut off, the header waits.
+// - A header with an invalid length is no frame: InvalidLength, and the search
+//   goes on behind its first byte; its bytes stay.
+// - A frame that is not complete, or whose checksum fails, and inside which a
+//   whole frame starts (a height frame with a check of its own, or a
+//   configuration frame with a good checksum) lost bytes or never was one: its
+//   bytes up to that frame are dropped, with the debug line "invalid data:".
+// - Otherwise a complete frame whose checksum fails is a bad frame: removed as a
+//   whole, so none of its bytes can turn into heights, and FrameChecksumError.
+// At Finished every byte that can no longer start a configuration frame or a
+// frame of the selected protocol is dropped, so garbage does not pile up until
+// the overflow rule clears the buffer; a step that takes other frames out at
+// FrameLoopDone sees the bytes before that.
 class ConfigStreamReceiver
 {
 public:
@@ -90,21 +105,26 @@ private:
     enum class Phase { Idle, Overflowed, Begin, KlvHeights, Frames, FramesDone, Heights };
 
     const ReceiveEvent &step(QByteArray &buffer, HeightProtocol protocol);
-    const ReceiveEvent &nextFrame(QByteArray &buffer);
+    const ReceiveEvent &nextFrame(QByteArray &buffer, HeightProtocol protocol);
+    const ReceiveEvent &frameLoopDone();
     bool decodeHeight(QByteArray &buffer, HeightProtocol protocol);
     void holdWaitingFrame(QByteArray &buffer, int header);
     void forgetWaitingIfReplaced(const QByteArray &buffer);
     void putBackWaiting(QByteArray &buffer);
-    const ReceiveEvent &finish(QByteArray &buffer);
+    void remember(const QByteArray &buffer);
+    const ReceiveEvent &finish(QByteArray &buffer, HeightProtocol protocol);
 
     Phase phase = Phase::Idle;
     ReceiveEvent event;
     // A waiting frame's bytes, taken off the end of the buffer until Finished, and
-    // the storage the buffer had when the caller got it back, to see whether the
-    // caller cleared or replaced it before they go back.
+    // the storage and size the buffer had when the caller got it back, to see
+    // whether the caller changed it before they go back.
     QByteArray waiting;
     bool holding = false;
     const char *leftData = nullptr;
+    int leftSize = 0;
+    // The frame loop has looked at every header before this index.
+    int searchFrom = 0;
 };
 
 #endif // CONFIGSTREAMRECEIVER_H

@@ -2,8 +2,11 @@
 
 #include "bytesearch.h"
 #include "checksums.h"
+#include "configframe.h"
 
 #include <QDebug>
+
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcHeightStream, "velmoro.stream", QtDebugMsg)
 
@@ -29,6 +32,50 @@ quint8 sum8Of(const quint8 *data, int count)
     return sum8Buffer(qint16(count), data);
 }
 
+uint klvReceivedCrc(const quint8 *frame)
+{
+    return uint(frame[8]) | uint(frame[9]) << 8;
+}
+
+uint klvComputedCrc(const quint8 *frame)
+{
+    return crc16Modbus(frame, 8);
+}
+
+bool hasNra24EndMarker(const quint8 *frame)
+{
+    return frame[12] == 0x55 && frame[13] == 0x55;
+}
+
+quint8 tf03Sum(const quint8 *frame)
+{
+    return sum8Of(frame, 8);
+}
+
+struct FrameFormat
+{
+    const char *start;
+    int startSize;
+    int frameSize;
+};
+
+FrameFormat formatOf(HeightProtocol protocol)
+{
+    switch (protocol) {
+    case HeightProtocol::Klv:
+        return {kKlvStart, int(sizeof kKlvStart), kKlvFrameSize};
+    case HeightProtocol::Nra24:
+        return {kNra24Start, int(sizeof kNra24Start), kNra24FrameSize};
+    case HeightProtocol::Tf03:
+        return {kTf03Start, int(sizeof kTf03Start), kTf03FrameSize};
+    case HeightProtocol::Height48:
+        return {&k48Start, 1, k48FrameSize};
+    case HeightProtocol::None:
+        break;
+    }
+    return {nullptr, 0, 0};
+}
+
 } // namespace
 
 int decodeKlvHeight(QByteArray &buffer, double *height, quint8 *valid, ChecksumRecord *record)
@@ -42,8 +89,8 @@ int decodeKlvHeight(QByteArray &buffer, double *height, quint8 *valid, ChecksumR
     const quint8 *f = bytesAt(buffer, p);
     const quint32 code = quint32(f[4]) << 16 | quint32(f[5]) << 8 | f[6];
     const quint8 validity = f[7];
-    const uint received = uint(f[8]) | uint(f[9]) << 8;
-    const uint computed = crc16Modbus(f, 8);
+    const uint received = klvReceivedCrc(f);
+    const uint computed = klvComputedCrc(f);
     if (received != computed) {
         *record = {QStringLiteral("KLV"), received, computed, buffer.mid(p, kKlvFrameSize)};
         buffer.remove(p, kKlvFrameSize);
@@ -91,7 +138,7 @@ int decodeNra24Height(QByteArray &buffer, double *height, ChecksumRecord *record
             return HeightNoFrame;
 
         const quint8 *f = bytesAt(buffer, p);
-        if (f[12] != 0x55 || f[13] != 0x55) {
+        if (!hasNra24EndMarker(f)) {
             qCDebug(lcHeightStream) << "Receive Data Error.";
             qCDebug(lcHeightStream) << "array:" << buffer.mid(p, kNra24FrameSize).toHex(' ');
             buffer.remove(p, kNra24FrameSize);
@@ -135,7 +182,7 @@ int decodeTf03Height(QByteArray &buffer, double *height, ChecksumRecord *record)
 
     const quint8 *f = bytesAt(buffer, p);
     const quint16 code = quint16(f[2] | f[3] << 8);
-    const quint8 computed = sum8Of(f, 8);
+    const quint8 computed = tf03Sum(f);
     const quint8 received = f[8];
     if (computed != received) {
         *record = {QStringLiteral("TF03"), received, computed, buffer.mid(p, kTf03FrameSize)};
@@ -149,4 +196,65 @@ int decodeTf03Height(QByteArray &buffer, double *height, ChecksumRecord *record)
     buffer.remove(p, kTf03FrameSize);
     *height = double(metres);
     return HeightDecoded;
+}
+
+HeightFrameCheck checkHeightFrame(const QByteArray &buffer, int pos, HeightProtocol protocol)
+{
+    const FrameFormat format = formatOf(protocol);
+    if (format.frameSize == 0 || pos < 0 || pos >= buffer.size())
+        return NotHeightFrame;
+    const int available = buffer.size() - pos;
+    if (std::memcmp(buffer.constData() + pos, format.start, size_t(qMin(available, format.startSize))) != 0)
+        return NotHeightFrame;
+    // A "48" frame is told by the start of the frame behind it.
+    const int needed = protocol == HeightProtocol::Height48 ? format.frameSize + 1 : format.frameSize;
+    if (available < needed)
+        return HeightFrameShort;
+
+    const quint8 *f = bytesAt(buffer, pos);
+    bool holds = false;
+    switch (protocol) {
+    case HeightProtocol::Klv:
+        holds = klvReceivedCrc(f) == klvComputedCrc(f);
+        break;
+    case HeightProtocol::Nra24:
+        holds = hasNra24EndMarker(f);
+        break;
+    case HeightProtocol::Tf03:
+        holds = tf03Sum(f) == f[8];
+        break;
+    case HeightProtocol::Height48:
+        holds = f[3] == quint8(k48Start) || f[3] == quint8(ConfigFrame::Header[0]);
+        break;
+    case HeightProtocol::None:
+        break;
+    }
+    return holds ? WholeHeightFrame : NotHeightFrame;
+}
+
+bool heightFrameHasCheck(HeightProtocol protocol)
+{
+    return protocol != HeightProtocol::None && protocol != HeightProtocol::Height48;
+}
+
+int heightFrameSize(HeightProtocol protocol)
+{
+    return formatOf(protocol).frameSize;
+}
+
+int indexOfHeightFrameStart(const QByteArray &buffer, HeightProtocol protocol, int from)
+{
+    const FrameFormat format = formatOf(protocol);
+    if (format.frameSize == 0)
+        return -1;
+    const int whole = indexOfBytes(buffer, format.start, format.startSize, from);
+    if (whole >= 0)
+        return whole;
+    // The start pattern cut off by the end of the buffer, longest part first.
+    for (int part = format.startSize - 1; part > 0; --part) {
+        const int at = buffer.size() - part;
+        if (at >= qMax(from, 0) && std::memcmp(buffer.constData() + at, format.start, size_t(part)) == 0)
+            return at;
+    }
+    return -1;
 }

@@ -10,6 +10,10 @@
 // without paying for their formatting.
 Q_DECLARE_LOGGING_CATEGORY(lcHeightStream)
 
+// Height output protocol a 24G or 77G radar streams between its configuration
+// replies, as chosen by the form's COM protocol combo box.
+enum class HeightProtocol { None, Klv, Nra24, Tf03, Height48 };
+
 // What a decoder saw when a frame's checksum did not match. The caller writes it
 // to "./checksum.txt" (see checksumRecordText). Which of checksum and
 // checksumActual holds the received value differs between the formats; each
@@ -53,5 +57,29 @@ int decodeNra24Height(QByteArray &buffer, double *height, ChecksumRecord *record
 // TF03 frame: 59 59, distance in cm (LE), 4 bytes, sum8 of bytes 0..7.
 // Record: tag "TF03", checksum = received byte, checksumActual = computed sum.
 int decodeTf03Height(QByteArray &buffer, double *height, ChecksumRecord *record);
+
+// How the bytes from pos read as a frame of protocol. The configuration stream
+// receiver asks this to tell a frame start from the same bytes inside a height
+// frame, and to know which bytes may still become a height frame.
+enum HeightFrameCheck {
+    NotHeightFrame,   // no frame start at pos, or a whole frame that fails its check
+    HeightFrameShort, // the buffer ends inside a frame whose bytes so far fit
+    WholeHeightFrame  // start, size and check hold (see heightFrameHasCheck)
+};
+
+// TF03: start and sum8; NRA24: start and end marker; KLV: start and CRC. A "48"
+// frame has no check of its own: it counts as whole when the start of the next
+// frame follows it (48, or the 4B of a configuration reply).
+HeightFrameCheck checkHeightFrame(const QByteArray &buffer, int pos, HeightProtocol protocol);
+
+// False for "48" (and None): the bytes of any stream can read as a "48" frame.
+bool heightFrameHasCheck(HeightProtocol protocol);
+
+// Frame size in bytes; 0 for None.
+int heightFrameSize(HeightProtocol protocol);
+
+// Index of the first frame start of protocol at or after from, counting a part
+// of the start pattern that ends the buffer; -1 when there is none.
+int indexOfHeightFrameStart(const QByteArray &buffer, HeightProtocol protocol, int from = 0);
 
 #endif // HEIGHTDECODERS_H
