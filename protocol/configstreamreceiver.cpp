@@ -64,14 +64,26 @@ bool isGoodConfigFrame(const QByteArray &buffer, int pos)
            && buffer.size() - pos >= length && frameSum(f, length) == f[length - 1];
 }
 
+// Whether a whole height frame of protocol starts before pos and reaches past it.
+bool insideWholeHeightFrame(const QByteArray &buffer, int pos, HeightProtocol protocol)
+{
+    for (int p = qMax(0, pos + 1 - heightFrameSize(protocol)); p < pos; ++p) {
+        if (checkHeightFrame(buffer, p, protocol) == WholeHeightFrame)
+            return true;
+    }
+    return false;
+}
+
 // Whether a height frame of protocol holds both bytes of the header at header:
-// WholeHeightFrame, or HeightFrameShort while such a frame is still cut off.
+// WholeHeightFrame, or HeightFrameShort while such a frame is still cut off. A
+// frame start that lies inside an earlier whole frame is that frame's content
+// (a TF03 strength of 59 59, say), not a frame.
 HeightFrameCheck heightFrameAround(const QByteArray &buffer, int header, HeightProtocol protocol)
 {
     HeightFrameCheck found = NotHeightFrame;
     for (int p = qMax(0, header + 2 - heightFrameSize(protocol)); p < header; ++p) {
         const HeightFrameCheck check = checkHeightFrame(buffer, p, protocol);
-        if (check == WholeHeightFrame)
+        if (check == WholeHeightFrame && !insideWholeHeightFrame(buffer, p, protocol))
             return check;
         if (check == HeightFrameShort)
             found = check;

@@ -68,6 +68,10 @@ const QByteArray nra19276 = hex("aaaa 0c07 0000 4b4c 000000 97 5555");
 const QByteArray nra19276Len27 = hex("aaaa 0c07 0000 4b4c 3c1b00 ee 5555");
 const QByteArray h48At245 = hex("484b4c"); // 245.075 m
 const QByteArray klvAt4934 = hex("4b4c0d0a4b4c0d01 0233");
+// A TF03 frame holding 59 59 such that, read from there, 59 59 1C 81 and the first
+// five bytes of the reply r0b behind it sum right: a TF03 frame around r0b's header
+// that the stream never sent.
+const QByteArray tf0Holding5959 = hex("5959 0000 0159 591c 81");
 // The detection reply with a "48" frame in its payload and a wrong checksum
 // (the bytes sum to 7D).
 const QByteArray r3cWith48BadSum = hex("4b4c3c1b00000000 2c01 481002 00000000000000000105000002 00");
@@ -377,6 +381,8 @@ void TestConfigStreamReceiver::heightFramesHoldingTheHeader_data()
     QTest::newRow("tf03 195.31 m around a reply")
         << HeightProtocol::Tf03 << tf19531 + r0b + tf19531 << QStringList{"195.31", "195.31"}
         << QList<QByteArray>{r0b};
+    QTest::newRow("tf03 frame holding 59 59 before a reply")
+        << HeightProtocol::Tf03 << tf0Holding5959 + r0b + tf300 << QStringList{"0", "3"} << QList<QByteArray>{r0b};
     QTest::newRow("nra24 192.76 m") << HeightProtocol::Nra24 << nra19276 + nraOther + nra19276
                                     << QStringList{"192.76", "192.76"} << QList<QByteArray>();
     QTest::newRow("nra24 192.76 m, command 3c and length 27 behind the header")
