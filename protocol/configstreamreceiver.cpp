@@ -7,6 +7,7 @@
 #include <QDebug>
 
 #include <cstring>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcConfigFrames, "velmoro.frames", QtDebugMsg)
 
@@ -68,7 +69,7 @@ bool isGoodConfigFrame(const QByteArray &buffer, int pos)
 bool insideWholeHeightFrame(const QByteArray &buffer, int pos, HeightProtocol protocol)
 {
     for (int p = qMax(0, pos + 1 - heightFrameSize(protocol)); p < pos; ++p) {
-        if (checkHeightFrame(buffer, p, protocol) == WholeHeightFrame)
+        if (buffer.at(p) == heightFrameFirstByte(protocol) && checkHeightFrame(buffer, p, protocol) == WholeHeightFrame)
             return true;
     }
     return false;
@@ -80,8 +81,12 @@ bool insideWholeHeightFrame(const QByteArray &buffer, int pos, HeightProtocol pr
 // (a TF03 strength of 59 59, say), not a frame.
 HeightFrameCheck heightFrameAround(const QByteArray &buffer, int header, HeightProtocol protocol)
 {
+    const int size = heightFrameSize(protocol);
+    const char first = heightFrameFirstByte(protocol);
     HeightFrameCheck found = NotHeightFrame;
-    for (int p = qMax(0, header + 2 - heightFrameSize(protocol)); p < header; ++p) {
+    for (int p = qMax(0, header + 2 - size); p < header; ++p) {
+        if (buffer.at(p) != first)
+            continue;
         const HeightFrameCheck check = checkHeightFrame(buffer, p, protocol);
         if (check == WholeHeightFrame && !insideWholeHeightFrame(buffer, p, protocol))
             return check;
@@ -98,11 +103,10 @@ HeightFrameCheck heightFrameAround(const QByteArray &buffer, int header, HeightP
 int firstWholeFrameIn(const QByteArray &buffer, int from, int end, HeightProtocol protocol, bool *pending)
 {
     const bool checked = heightFrameHasCheck(protocol);
-    int height = checked ? indexOfHeightFrameStart(buffer, protocol, from) : -1;
-    int header = indexOfBytes(buffer, ConfigFrame::Header, sizeof ConfigFrame::Header, from);
+    int height = checked ? indexOfHeightFrameStart(buffer, protocol, from, end) : -1;
+    int header = indexOfBytes(buffer, ConfigFrame::Header, sizeof ConfigFrame::Header, from, end);
     for (;;) {
-        const bool heightNext = height >= 0 && height < end && (header < 0 || height <= header);
-        if (heightNext) {
+        if (height >= 0 && (header < 0 || height <= header)) {
             const HeightFrameCheck check = checkHeightFrame(buffer, height, protocol);
             if (check == WholeHeightFrame)
                 return height;
@@ -110,11 +114,11 @@ int firstWholeFrameIn(const QByteArray &buffer, int from, int end, HeightProtoco
                 *pending = true;
                 return -1;
             }
-            height = indexOfHeightFrameStart(buffer, protocol, height + 1);
-        } else if (header >= 0 && header < end) {
+            height = indexOfHeightFrameStart(buffer, protocol, height + 1, end);
+        } else if (header >= 0) {
             if (isGoodConfigFrame(buffer, header))
                 return header;
-            header = indexOfBytes(buffer, ConfigFrame::Header, sizeof ConfigFrame::Header, header + 1);
+            header = indexOfBytes(buffer, ConfigFrame::Header, sizeof ConfigFrame::Header, header + 1, end);
         } else {
             return -1;
         }
@@ -142,25 +146,21 @@ void ConfigStreamReceiver::start(QByteArray &buffer, const QByteArray &bytes)
         buffer.append(bytes);
         phase = Phase::Begin;
     }
-    remember(buffer);
+    leftData = buffer.constData();
+    leftSize = buffer.size();
 }
 
 const ReceiveEvent &ConfigStreamReceiver::next(QByteArray &buffer, HeightProtocol protocol)
 {
-    forgetWaitingIfReplaced(buffer);
-    if (buffer.constData() != leftData || buffer.size() != leftSize)
+    if (buffer.constData() != leftData || buffer.size() != leftSize) {
+        forgetWaitingIfReplaced(buffer);
         searchFrom = 0;
-    event.height = qQNaN();
-    event.validity = 0;
+    }
+    event.height = std::numeric_limits<double>::quiet_NaN();
     const ReceiveEvent &found = step(buffer, protocol);
-    remember(buffer);
-    return found;
-}
-
-void ConfigStreamReceiver::remember(const QByteArray &buffer)
-{
     leftData = buffer.constData();
     leftSize = buffer.size();
+    return found;
 }
 
 const ReceiveEvent &ConfigStreamReceiver::step(QByteArray &buffer, HeightProtocol protocol)
@@ -241,8 +241,11 @@ const ReceiveEvent &ConfigStreamReceiver::nextFrame(QByteArray &buffer, HeightPr
             return event;
         }
 
+        // No whole frame is shorter than a read request.
         bool pending = false;
-        const int inside = firstWholeFrameIn(buffer, i + 1, qMin(buffer.size(), i + length), protocol, &pending);
+        const int inside = complete || buffer.size() - (i + 1) >= ConfigFrame::MinLength
+                               ? firstWholeFrameIn(buffer, i + 1, qMin(buffer.size(), i + length), protocol, &pending)
+                               : -1;
         if (inside >= 0) {
             qCDebug(lcConfigFrames) << "invalid data:" << buffer.mid(i, inside - i).toHex(' ');
             buffer.remove(i, inside - i);
@@ -300,6 +303,7 @@ bool ConfigStreamReceiver::decodeHeight(QByteArray &buffer, HeightProtocol proto
         case HeightProtocol::None:
             return false;
         case HeightProtocol::Klv:
+            event.validity = 0;
             result = decodeKlvHeight(buffer, &event.height, &event.validity, &event.record);
             break;
         case HeightProtocol::Nra24:
@@ -325,12 +329,15 @@ bool ConfigStreamReceiver::decodeHeight(QByteArray &buffer, HeightProtocol proto
 
 const ReceiveEvent &ConfigStreamReceiver::finish(QByteArray &buffer, HeightProtocol protocol)
 {
-    if (phase == Phase::Heights) {
-        // The frame loop and the height decoders took every frame they could: only
-        // a height frame cut off at the end (the first start left) or a header
-        // whose 4C is still to come may yet complete. Nothing before them can.
+    // The frame loop and the height decoders took every frame they could: only a
+    // height frame cut off at the end (the first start left) or a header whose 4C
+    // is still to come may yet complete. Nothing before them can. Mostly such a
+    // frame is all there is.
+    if (phase == Phase::Heights && !buffer.isEmpty()
+        && !(buffer.size() < heightFrameSize(protocol) && buffer.at(0) == heightFrameFirstByte(protocol))
+        && !(buffer.size() == 1 && buffer.at(0) == ConfigFrame::Header[0])) {
         int keep = buffer.size();
-        if (!buffer.isEmpty() && buffer.back() == ConfigFrame::Header[0])
+        if (buffer.back() == ConfigFrame::Header[0])
             keep = buffer.size() - 1;
         const int height = indexOfHeightFrameStart(buffer, protocol);
         if (height >= 0)

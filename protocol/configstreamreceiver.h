@@ -37,7 +37,7 @@ struct ReceiveEvent
     ChecksumRecord record; // FrameChecksumError, HeightChecksumError
     HeightProtocol protocol = HeightProtocol::None; // Height, HeightChecksumError
     double height = qQNaN(); // Height; NaN for every other event, a failed frame included
-    quint8 validity = 0;     // Height with protocol Klv
+    quint8 validity = 0;     // Height with protocol Klv; 0 for a failed KLV frame
 
     // The %1 of "校验和错误(%1)!": the command in lower-case hexadecimal for a
     // configuration frame, "KLV", "NRA24" or "TF03" for a height frame.
@@ -111,7 +111,6 @@ private:
     void holdWaitingFrame(QByteArray &buffer, int header);
     void forgetWaitingIfReplaced(const QByteArray &buffer);
     void putBackWaiting(QByteArray &buffer);
-    void remember(const QByteArray &buffer);
     const ReceiveEvent &finish(QByteArray &buffer, HeightProtocol protocol);
 
     Phase phase = Phase::Idle;

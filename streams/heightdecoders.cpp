@@ -12,15 +12,15 @@ Q_LOGGING_CATEGORY(lcHeightStream, "velmoro.stream", QtDebugMsg)
 
 namespace {
 
-constexpr char kKlvStart[] = {'\x4B', '\x4C', '\x0D'};
-constexpr int kKlvFrameSize = 10;
-constexpr char k48Start = '\x48';
-constexpr int k48FrameSize = 3;
-constexpr char kNra24Start[] = {'\xAA', '\xAA'};
-constexpr int kNra24FrameSize = 14;
+constexpr char kKlvStart[] = {heightFrameFirstByte(HeightProtocol::Klv), '\x4C', '\x0D'};
+constexpr int kKlvFrameSize = heightFrameSize(HeightProtocol::Klv);
+constexpr char k48Start = heightFrameFirstByte(HeightProtocol::Height48);
+constexpr int k48FrameSize = heightFrameSize(HeightProtocol::Height48);
+constexpr char kNra24Start[] = {heightFrameFirstByte(HeightProtocol::Nra24), '\xAA'};
+constexpr int kNra24FrameSize = heightFrameSize(HeightProtocol::Nra24);
 constexpr quint16 kNra24HeightMessage = 0x070C;
-constexpr char kTf03Start[] = {'\x59', '\x59'};
-constexpr int kTf03FrameSize = 9;
+constexpr char kTf03Start[] = {heightFrameFirstByte(HeightProtocol::Tf03), '\x59'};
+constexpr int kTf03FrameSize = heightFrameSize(HeightProtocol::Tf03);
 
 const quint8 *bytesAt(const QByteArray &buffer, int pos)
 {
@@ -50,6 +50,14 @@ bool hasNra24EndMarker(const quint8 *frame)
 quint8 tf03Sum(const quint8 *frame)
 {
     return sum8Of(frame, 8);
+}
+
+// The debug lines of a decoded frame: its height and its bytes. Callers ask the
+// category first, once for both lines.
+void logDecoded(const char *heightLine, float metres, const QByteArray &buffer, int pos, int size)
+{
+    qCDebug(lcHeightStream) << heightLine << double(metres);
+    qCDebug(lcHeightStream) << "Array" << buffer.mid(pos, size).toHex(' ');
 }
 
 struct FrameFormat
@@ -98,9 +106,11 @@ int decodeKlvHeight(QByteArray &buffer, double *height, quint8 *valid, ChecksumR
     }
 
     const float metres = float(code) / 1000.0f;
-    qCDebug(lcHeightStream) << "F/T Height:" << double(metres);
-    qCDebug(lcHeightStream) << "Height Valid:" << int(validity);
-    qCDebug(lcHeightStream) << "Array" << buffer.mid(p, kKlvFrameSize).toHex(' ');
+    if (lcHeightStream().isDebugEnabled()) {
+        qCDebug(lcHeightStream) << "F/T Height:" << double(metres);
+        qCDebug(lcHeightStream) << "Height Valid:" << int(validity);
+        qCDebug(lcHeightStream) << "Array" << buffer.mid(p, kKlvFrameSize).toHex(' ');
+    }
     buffer.remove(p, kKlvFrameSize);
     *height = double(metres);
     *valid = validity;
@@ -123,8 +133,8 @@ int decode48Height(QByteArray &buffer, double *height)
     const quint8 *f = bytesAt(buffer, p);
     const int steps = (f[2] & 0x7F) * 128 + (f[1] & 0x7F);
     const float metres = float(steps) * 2.5f / 100.0f;
-    qCDebug(lcHeightStream) << "48 Height:" << double(metres);
-    qCDebug(lcHeightStream) << "Array" << buffer.mid(p, k48FrameSize).toHex(' ');
+    if (lcHeightStream().isDebugEnabled())
+        logDecoded("48 Height:", metres, buffer, p, k48FrameSize);
     buffer.remove(p, k48FrameSize);
     *height = double(metres);
     return HeightDecoded;
@@ -160,8 +170,8 @@ int decodeNra24Height(QByteArray &buffer, double *height, ChecksumRecord *record
         }
 
         const float metres = float(code) / 100.0f;
-        qCDebug(lcHeightStream) << "NRA24 Height:" << double(metres);
-        qCDebug(lcHeightStream) << "Array" << buffer.mid(p, kNra24FrameSize).toHex(' ');
+        if (lcHeightStream().isDebugEnabled())
+            logDecoded("NRA24 Height:", metres, buffer, p, kNra24FrameSize);
         buffer.remove(p, kNra24FrameSize);
         *height = double(metres);
         return HeightDecoded;
@@ -191,8 +201,8 @@ int decodeTf03Height(QByteArray &buffer, double *height, ChecksumRecord *record)
     }
 
     const float metres = float(code) / 100.0f;
-    qCDebug(lcHeightStream) << "TF03 Height:" << double(metres);
-    qCDebug(lcHeightStream) << "Array" << buffer.mid(p, kTf03FrameSize).toHex(' ');
+    if (lcHeightStream().isDebugEnabled())
+        logDecoded("TF03 Height:", metres, buffer, p, kTf03FrameSize);
     buffer.remove(p, kTf03FrameSize);
     *height = double(metres);
     return HeightDecoded;
@@ -237,23 +247,19 @@ bool heightFrameHasCheck(HeightProtocol protocol)
     return protocol != HeightProtocol::None && protocol != HeightProtocol::Height48;
 }
 
-int heightFrameSize(HeightProtocol protocol)
-{
-    return formatOf(protocol).frameSize;
-}
-
-int indexOfHeightFrameStart(const QByteArray &buffer, HeightProtocol protocol, int from)
+int indexOfHeightFrameStart(const QByteArray &buffer, HeightProtocol protocol, int from, int to)
 {
     const FrameFormat format = formatOf(protocol);
     if (format.frameSize == 0)
         return -1;
-    const int whole = indexOfBytes(buffer, format.start, format.startSize, from);
+    const int whole = indexOfBytes(buffer, format.start, format.startSize, from, to);
     if (whole >= 0)
         return whole;
     // The start pattern cut off by the end of the buffer, longest part first.
     for (int part = format.startSize - 1; part > 0; --part) {
         const int at = buffer.size() - part;
-        if (at >= qMax(from, 0) && std::memcmp(buffer.constData() + at, format.start, size_t(part)) == 0)
+        if (at >= qMax(from, 0) && (to < 0 || at < to)
+            && std::memcmp(buffer.constData() + at, format.start, size_t(part)) == 0)
             return at;
     }
     return -1;

@@ -76,10 +76,45 @@ HeightFrameCheck checkHeightFrame(const QByteArray &buffer, int pos, HeightProto
 bool heightFrameHasCheck(HeightProtocol protocol);
 
 // Frame size in bytes; 0 for None.
-int heightFrameSize(HeightProtocol protocol);
+constexpr int heightFrameSize(HeightProtocol protocol)
+{
+    switch (protocol) {
+    case HeightProtocol::Klv:
+        return 10;
+    case HeightProtocol::Nra24:
+        return 14;
+    case HeightProtocol::Tf03:
+        return 9;
+    case HeightProtocol::Height48:
+        return 3;
+    case HeightProtocol::None:
+        break;
+    }
+    return 0;
+}
 
-// Index of the first frame start of protocol at or after from, counting a part
-// of the start pattern that ends the buffer; -1 when there is none.
-int indexOfHeightFrameStart(const QByteArray &buffer, HeightProtocol protocol, int from = 0);
+// The first byte of every frame of protocol, for a quick look before
+// checkHeightFrame; 0 for None.
+constexpr char heightFrameFirstByte(HeightProtocol protocol)
+{
+    switch (protocol) {
+    case HeightProtocol::Klv:
+        return '\x4B';
+    case HeightProtocol::Nra24:
+        return '\xAA';
+    case HeightProtocol::Tf03:
+        return '\x59';
+    case HeightProtocol::Height48:
+        return '\x48';
+    case HeightProtocol::None:
+        break;
+    }
+    return '\0';
+}
+
+// Index of the first frame start of protocol at or after from and, unless to is
+// -1, before to, counting a part of the start pattern that ends the buffer; -1
+// when there is none.
+int indexOfHeightFrameStart(const QByteArray &buffer, HeightProtocol protocol, int from = 0, int to = -1);
 
 #endif // HEIGHTDECODERS_H

@@ -321,8 +321,10 @@ void TestReceiveFuzz::everyIntactFrameDecoded()
             QCOMPARE(outcome.frames.size(), wantedFrames.size());
             QCOMPARE(outcome.heights.size(), wantedHeights.size());
         }
-        // Only the start of one frame (at most 63 bytes) waits for the next chunk.
-        QVERIFY2(outcome.maxBuffer < 64 + maxChunk, qPrintable(QString::number(outcome.maxBuffer)));
+        // Only the start of one frame (at most 63 bytes) waits for the next chunk;
+        // with garbage, a broken height frame in front of it may wait too.
+        const int waiting = garbageRate == 0.0 ? 64 : 64 + 14;
+        QVERIFY2(outcome.maxBuffer < waiting + maxChunk, qPrintable(QString::number(outcome.maxBuffer)));
     }
 }
 
