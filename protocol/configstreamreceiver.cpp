@@ -7,7 +7,6 @@
 #include <QDebug>
 
 #include <cstring>
-#include <limits>
 
 Q_LOGGING_CATEGORY(lcConfigFrames, "velmoro.frames", QtDebugMsg)
 

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QLoggingCategory>
 #include <QString>
-#include <QtNumeric>
+#include <limits>
 
 // Debug lines of the configuration frame loop ("dataBuffer Overflow.",
 // "invalid length:", "invalid data:", "len:").
@@ -36,7 +36,7 @@ struct ReceiveEvent
     QByteArray frame;      // Frame: the whole frame, header to checksum
     ChecksumRecord record; // FrameChecksumError, HeightChecksumError
     HeightProtocol protocol = HeightProtocol::None; // Height, HeightChecksumError
-    double height = qQNaN(); // Height; NaN for every other event, a failed frame included
+    double height = std::numeric_limits<double>::quiet_NaN(); // Height; NaN for every other event
     quint8 validity = 0;     // Height with protocol Klv; 0 for a failed KLV frame
 
     // The %1 of "校验和错误(%1)!": the command in lower-case hexadecimal for a
