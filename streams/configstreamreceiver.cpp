@@ -1,6 +1,7 @@
 #include "configstreamreceiver.h"
 
 #include "bytesearch.h"
+#include "checksums.h"
 #include "configframe.h"
 
 #include <QDebug>
@@ -22,31 +23,135 @@ HeightProtocol heightProtocolForComText(const QString &text)
     return HeightProtocol::None;
 }
 
+namespace {
+
+const quint8 *bytesAt(const QByteArray &buffer, int pos)
+{
+    return reinterpret_cast<const quint8 *>(buffer.constData()) + pos;
+}
+
+int lengthField(const quint8 *frame)
+{
+    return frame[ConfigFrame::LengthOffset] | frame[ConfigFrame::LengthOffset + 1] << 8;
+}
+
+bool isValidLength(int length)
+{
+    return length >= ConfigFrame::MinLength && length <= ConfigFrame::MaxLength;
+}
+
+quint8 frameSum(const quint8 *frame, int length)
+{
+    return sum8Buffer(qint16(length - 1), frame);
+}
+
+// A whole configuration frame with a good checksum at pos (the radar's own height
+// frame, which has none, does not count).
+bool isGoodConfigFrame(const QByteArray &buffer, int pos)
+{
+    if (buffer.size() - pos < ConfigFrame::MinLength)
+        return false;
+    const quint8 *f = bytesAt(buffer, pos);
+    const int length = lengthField(f);
+    return f[ConfigFrame::CommandOffset] != ConfigFrame::HeightFrameCommand && isValidLength(length)
+           && buffer.size() - pos >= length && frameSum(f, length) == f[length - 1];
+}
+
+// Whether a whole height frame of protocol starts before pos and reaches past it.
+bool insideWholeHeightFrame(const QByteArray &buffer, int pos, HeightProtocol protocol)
+{
+    for (int p = qMax(0, pos + 1 - heightFrameSize(protocol)); p < pos; ++p) {
+        if (buffer.at(p) == heightFrameFirstByte(protocol) && checkHeightFrame(buffer, p, protocol) == WholeHeightFrame)
+            return true;
+    }
+    return false;
+}
+
+// Whether a height frame of protocol holds both bytes of the header at header:
+// WholeHeightFrame, or HeightFrameShort while such a frame is still cut off. A
+// frame start that lies inside an earlier whole frame is that frame's content
+// (a TF03 strength of 59 59, say), not a frame.
+HeightFrameCheck heightFrameAround(const QByteArray &buffer, int header, HeightProtocol protocol)
+{
+    const int size = heightFrameSize(protocol);
+    const char first = heightFrameFirstByte(protocol);
+    HeightFrameCheck found = NotHeightFrame;
+    for (int p = qMax(0, header + 2 - size); p < header; ++p) {
+        if (buffer.at(p) != first)
+            continue;
+        const HeightFrameCheck check = checkHeightFrame(buffer, p, protocol);
+        if (check == WholeHeightFrame && !insideWholeHeightFrame(buffer, p, protocol))
+            return check;
+        if (check == HeightFrameShort)
+            found = check;
+    }
+    return found;
+}
+
+// The first whole frame starting in [from, end): a height frame of protocol that
+// carries a check of its own, or a configuration frame with a good checksum; -1
+// if there is none. *pending is set when a height frame starting there is still
+// cut off, so the answer may change with more bytes.
+int firstWholeFrameIn(const QByteArray &buffer, int from, int end, HeightProtocol protocol, bool *pending)
+{
+    const bool checked = heightFrameHasCheck(protocol);
+    int height = checked ? indexOfHeightFrameStart(buffer, protocol, from, end) : -1;
+    int header = indexOfBytes(buffer, ConfigFrame::Header, sizeof ConfigFrame::Header, from, end);
+    for (;;) {
+        if (height >= 0 && (header < 0 || height <= header)) {
+            const HeightFrameCheck check = checkHeightFrame(buffer, height, protocol);
+            if (check == WholeHeightFrame)
+                return height;
+            if (check == HeightFrameShort) {
+                *pending = true;
+                return -1;
+            }
+            height = indexOfHeightFrameStart(buffer, protocol, height + 1, end);
+        } else if (header >= 0) {
+            if (isGoodConfigFrame(buffer, header))
+                return header;
+            header = indexOfBytes(buffer, ConfigFrame::Header, sizeof ConfigFrame::Header, header + 1, end);
+        } else {
+            return -1;
+        }
+    }
+}
+
+} // namespace
+
 void ConfigStreamReceiver::start(QByteArray &buffer, const QByteArray &bytes)
 {
     // A call the caller left before Finished still owes the buffer its waiting frame.
-    waiting.forgetIfReplaced(buffer);
-    waiting.putBack(buffer);
+    forgetWaitingIfReplaced(buffer);
+    putBackWaiting(buffer);
+    searchFrom = 0;
 
     if (buffer.size() >= ConfigFrame::BufferLimit) {
         qCDebug(lcConfigFrames) << "dataBuffer Overflow.";
         buffer.clear();
         phase = Phase::Overflowed;
-        return;
+    } else {
+        // Frames are cut out of the buffer in place; keeping its capacity spares an
+        // allocation each time a chunk empties it.
+        if (buffer.capacity() < ConfigFrame::BufferLimit)
+            buffer.reserve(ConfigFrame::BufferLimit);
+        buffer.append(bytes);
+        phase = Phase::Begin;
     }
-    // Frames are cut out of the buffer in place; keeping its capacity spares an
-    // allocation each time a chunk empties it.
-    if (buffer.capacity() < ConfigFrame::BufferLimit)
-        buffer.reserve(ConfigFrame::BufferLimit);
-    buffer.append(bytes);
-    phase = Phase::Begin;
+    leftData = buffer.constData();
+    leftSize = buffer.size();
 }
 
 const ReceiveEvent &ConfigStreamReceiver::next(QByteArray &buffer, HeightProtocol protocol)
 {
-    waiting.forgetIfReplaced(buffer);
+    if (buffer.constData() != leftData || buffer.size() != leftSize) {
+        forgetWaitingIfReplaced(buffer);
+        searchFrom = 0;
+    }
+    event.height = std::numeric_limits<double>::quiet_NaN();
     const ReceiveEvent &found = step(buffer, protocol);
-    waiting.handedBack(buffer);
+    leftData = buffer.constData();
+    leftSize = buffer.size();
     return found;
 }
 
@@ -54,7 +159,7 @@ const ReceiveEvent &ConfigStreamReceiver::step(QByteArray &buffer, HeightProtoco
 {
     switch (phase) {
     case Phase::Idle:
-        return finish(buffer);
+        return finish(buffer, protocol);
     case Phase::Overflowed:
         phase = Phase::Idle;
         event.kind = ReceiveEvent::Overflow;
@@ -66,78 +171,140 @@ const ReceiveEvent &ConfigStreamReceiver::step(QByteArray &buffer, HeightProtoco
         if (protocol == HeightProtocol::Klv && event.takeHeight(buffer, protocol))
             return event;
         phase = Phase::Frames;
-        return nextFrame(buffer);
+        return nextFrame(buffer, protocol);
     case Phase::Frames:
-        return nextFrame(buffer);
+        return nextFrame(buffer, protocol);
     case Phase::FramesDone:
-        phase = Phase::Heights;
-        event.kind = ReceiveEvent::FrameLoopDone;
-        return event;
+        return frameLoopDone();
     case Phase::Heights:
         // KLV frames were taken before the frame loop.
         if (protocol != HeightProtocol::Klv && event.takeHeight(buffer, protocol))
             return event;
-        return finish(buffer);
+        return finish(buffer, protocol);
     }
-    return finish(buffer);
+    return finish(buffer, protocol);
 }
 
-const ReceiveEvent &ConfigStreamReceiver::nextFrame(QByteArray &buffer)
+const ReceiveEvent &ConfigStreamReceiver::frameLoopDone()
 {
-    const int i = indexOfBytes(buffer, ConfigFrame::Header, sizeof ConfigFrame::Header);
-    if (i < 0 || buffer.size() - i < ConfigFrame::MinLength) {
-        if (i >= 0)
-            waiting.hold(buffer, i);
-        phase = Phase::Heights;
-        event.kind = ReceiveEvent::FrameLoopDone;
-        return event;
-    }
-
-    const auto *f = reinterpret_cast<const quint8 *>(buffer.constData()) + i;
-    const quint8 command = f[ConfigFrame::CommandOffset];
-    int length = f[ConfigFrame::LengthOffset] | f[ConfigFrame::LengthOffset + 1] << 8;
-    event.command = command;
-    if (command == ConfigFrame::HeightFrameCommand) {
-        length = ConfigFrame::HeightFrameLength;
-    } else if (length < ConfigFrame::MinLength || length > ConfigFrame::MaxLength) {
-        qCDebug(lcConfigFrames) << "invalid length:" << length;
-        qCDebug(lcConfigFrames) << "invalid data:" << buffer.mid(i, 5).toHex(' ');
-        // Resume the search one byte after the bad header on the next chunk.
-        buffer.remove(0, i + 1);
-        event.kind = ReceiveEvent::InvalidLength;
-        event.length = length;
-        phase = Phase::Idle;
-        return event;
-    }
-    event.length = length;
-    if (buffer.size() - i < length) {
-        waiting.hold(buffer, i);
-        event.kind = ReceiveEvent::IncompleteFrame;
-        phase = Phase::FramesDone;
-        return event;
-    }
-
-    quint8 computed = 0;
-    for (int k = 0; k < length - 1; ++k)
-        computed = quint8(computed + f[k]);
-    const quint8 received = f[length - 1];
-    if (command == ConfigFrame::HeightFrameCommand || computed == received) {
-        event.kind = ReceiveEvent::Frame;
-        event.frame.resize(length);
-        std::memcpy(event.frame.data(), buffer.constData() + i, size_t(length));
-    } else {
-        event.kind = ReceiveEvent::FrameChecksumError;
-        event.record = {QStringLiteral("KL") + QString::number(command), computed, received,
-                        buffer.mid(i, length)};
-        qCDebug(lcConfigFrames) << "len:" << length;
-    }
-    buffer.remove(i, length);
+    phase = Phase::Heights;
+    event.kind = ReceiveEvent::FrameLoopDone;
     return event;
 }
 
-const ReceiveEvent &ConfigStreamReceiver::finish(QByteArray &buffer)
+const ReceiveEvent &ConfigStreamReceiver::nextFrame(QByteArray &buffer, HeightProtocol protocol)
 {
-    waiting.putBack(buffer);
+    for (;;) {
+        const int i = indexOfBytes(buffer, ConfigFrame::Header, sizeof ConfigFrame::Header, searchFrom);
+        if (i < 0)
+            return frameLoopDone();
+        const HeightFrameCheck around = heightFrameAround(buffer, i, protocol);
+        if (around == WholeHeightFrame) {
+            searchFrom = i + 1;
+            continue;
+        }
+        if (around == HeightFrameShort || buffer.size() - i < ConfigFrame::MinLength) {
+            holdWaitingFrame(buffer, i);
+            return frameLoopDone();
+        }
+
+        const quint8 *f = bytesAt(buffer, i);
+        const quint8 command = f[ConfigFrame::CommandOffset];
+        int length = lengthField(f);
+        event.command = command;
+        if (command == ConfigFrame::HeightFrameCommand) {
+            length = ConfigFrame::HeightFrameLength;
+        } else if (!isValidLength(length)) {
+            qCDebug(lcConfigFrames) << "invalid length:" << length;
+            qCDebug(lcConfigFrames) << "invalid data:" << buffer.mid(i, 5).toHex(' ');
+            searchFrom = i + 1;
+            event.kind = ReceiveEvent::InvalidLength;
+            event.length = length;
+            return event;
+        }
+        event.length = length;
+        const bool complete = buffer.size() - i >= length;
+        if (complete && (command == ConfigFrame::HeightFrameCommand || frameSum(f, length) == f[length - 1])) {
+            event.kind = ReceiveEvent::Frame;
+            event.frame.resize(length);
+            std::memcpy(event.frame.data(), f, size_t(length));
+            buffer.remove(i, length);
+            searchFrom = i;
+            return event;
+        }
+
+        // No whole frame is shorter than a read request.
+        bool pending = false;
+        const int inside = complete || buffer.size() - (i + 1) >= ConfigFrame::MinLength
+                               ? firstWholeFrameIn(buffer, i + 1, qMin(buffer.size(), i + length), protocol, &pending)
+                               : -1;
+        if (inside >= 0) {
+            qCDebug(lcConfigFrames) << "invalid data:" << buffer.mid(i, inside - i).toHex(' ');
+            buffer.remove(i, inside - i);
+            searchFrom = i;
+            continue;
+        }
+        if (!complete || pending) {
+            holdWaitingFrame(buffer, i);
+            event.kind = ReceiveEvent::IncompleteFrame;
+            phase = Phase::FramesDone;
+            return event;
+        }
+
+        const quint8 computed = frameSum(f, length);
+        const quint8 received = f[length - 1];
+        event.kind = ReceiveEvent::FrameChecksumError;
+        event.record = {QStringLiteral("KL") + QString::number(command), computed, received, buffer.mid(i, length)};
+        qCDebug(lcConfigFrames) << "len:" << length;
+        buffer.remove(i, length);
+        searchFrom = i;
+        return event;
+    }
+}
+
+void ConfigStreamReceiver::holdWaitingFrame(QByteArray &buffer, int header)
+{
+    const int size = buffer.size() - header;
+    waiting.resize(size);
+    std::memcpy(waiting.data(), buffer.constData() + header, size_t(size));
+    buffer.truncate(header);
+    holding = true;
+}
+
+void ConfigStreamReceiver::forgetWaitingIfReplaced(const QByteArray &buffer)
+{
+    // A caller that clears or replaces the buffer means to drop what it held;
+    // removing bytes in place (the 77G update step) keeps the storage.
+    if (holding && buffer.constData() != leftData)
+        holding = false;
+}
+
+void ConfigStreamReceiver::putBackWaiting(QByteArray &buffer)
+{
+    if (holding)
+        buffer.append(waiting);
+    holding = false;
+}
+
+
+const ReceiveEvent &ConfigStreamReceiver::finish(QByteArray &buffer, HeightProtocol protocol)
+{
+    // The frame loop and the height decoders took every frame they could: only a
+    // height frame cut off at the end (the first start left) or a header whose 4C
+    // is still to come may yet complete. Nothing before them can. Mostly such a
+    // frame is all there is.
+    if (phase == Phase::Heights && !buffer.isEmpty()
+        && !(buffer.size() < heightFrameSize(protocol) && buffer.at(0) == heightFrameFirstByte(protocol))
+        && !(buffer.size() == 1 && buffer.at(0) == ConfigFrame::Header[0])) {
+        int keep = buffer.size();
+        if (buffer.back() == ConfigFrame::Header[0])
+            keep = buffer.size() - 1;
+        const int height = indexOfHeightFrameStart(buffer, protocol);
+        if (height >= 0)
+            keep = qMin(keep, height);
+        buffer.remove(0, keep);
+    }
+    putBackWaiting(buffer);
     phase = Phase::Idle;
     event.kind = ReceiveEvent::Finished;
     return event;

@@ -2,11 +2,11 @@
 #define CONFIGSTREAMRECEIVER_H
 
 #include "receiveevent.h"
-#include "waitingframe.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>
 #include <QString>
+#include <limits>
 
 // Debug lines of the configuration frame loop ("dataBuffer Overflow.",
 // "invalid length:", "invalid data:", "len:").
@@ -29,8 +29,8 @@ HeightProtocol heightProtocolForComText(const QString &text);
 //       ...dispatch; may change the protocol selection or clear the buffer...
 //   }
 //
-// The receiver keeps no position in the buffer between events, so the caller may
-// clear or replace it while it handles one; the protocol is passed at every step.
+// The caller may clear or replace the buffer while it handles an event; the
+// receiver then searches it afresh. The protocol is passed at every step.
 //
 // Order within one call: the overflow rule; with Klv, every KLV height frame in the
 // buffer; then the configuration frames in stream order, each cut out while the
@@ -40,8 +40,26 @@ HeightProtocol heightProtocolForComText(const QString &text);
 // for more bytes is kept out of the buffer from FrameLoopDone until Finished, so
 // neither step reads into a configuration frame and the heights in front of it
 // are not held back. It goes back at Finished, unless the caller cleared or
-// replaced the buffer meanwhile (removing bytes in place keeps it). An invalid
-// length ends the call before the height decoders.
+// replaced the buffer meanwhile (removing bytes in place keeps it).
+//
+// Resynchronisation. Height frames may hold the header bytes 4B 4C (a TF03
+// distance of 195.31 m, an NRA24 range of 192.76 m, a strength or a checksum),
+// and a reply that lost bytes runs into the frames behind it. So:
+// - A header inside a whole height frame of the selected protocol (TF03 with its
+//   sum, NRA24 with its end marker, "48" followed by the next frame's start) is
+//   part of that frame. While such a frame is still cut off, the header waits.
+// - A header with an invalid length is no frame: InvalidLength, and the search
+//   goes on behind its first byte; its bytes stay.
+// - A frame that is not complete, or whose checksum fails, and inside which a
+//   whole frame starts (a height frame with a check of its own, or a
+//   configuration frame with a good checksum) lost bytes or never was one: its
+//   bytes up to that frame are dropped, with the debug line "invalid data:".
+// - Otherwise a complete frame whose checksum fails is a bad frame: removed as a
+//   whole, so none of its bytes can turn into heights, and FrameChecksumError.
+// At Finished every byte that can no longer start a configuration frame or a
+// frame of the selected protocol is dropped, so garbage does not pile up until
+// the overflow rule clears the buffer; a step that takes other frames out at
+// FrameLoopDone sees the bytes before that.
 class ConfigStreamReceiver
 {
 public:
@@ -58,12 +76,24 @@ private:
     enum class Phase { Idle, Overflowed, Begin, KlvHeights, Frames, FramesDone, Heights };
 
     const ReceiveEvent &step(QByteArray &buffer, HeightProtocol protocol);
-    const ReceiveEvent &nextFrame(QByteArray &buffer);
-    const ReceiveEvent &finish(QByteArray &buffer);
+    const ReceiveEvent &nextFrame(QByteArray &buffer, HeightProtocol protocol);
+    const ReceiveEvent &frameLoopDone();
+    void holdWaitingFrame(QByteArray &buffer, int header);
+    void forgetWaitingIfReplaced(const QByteArray &buffer);
+    void putBackWaiting(QByteArray &buffer);
+    const ReceiveEvent &finish(QByteArray &buffer, HeightProtocol protocol);
 
     Phase phase = Phase::Idle;
     ReceiveEvent event;
-    WaitingFrame waiting;
+    // A waiting frame's bytes, taken off the end of the buffer until Finished, and
+    // the storage and size the buffer had when the caller got it back, to see
+    // whether the caller changed it before they go back.
+    QByteArray waiting;
+    bool holding = false;
+    const char *leftData = nullptr;
+    int leftSize = 0;
+    // The frame loop has looked at every header before this index.
+    int searchFrom = 0;
 };
 
 #endif // CONFIGSTREAMRECEIVER_H

@@ -13,6 +13,9 @@ bool ReceiveEvent::takeHeight(QByteArray &buffer, HeightProtocol protocol)
 {
     for (;;) {
         const int before = buffer.size();
+        // A frame that fails its check leaves no value behind.
+        height = std::numeric_limits<double>::quiet_NaN();
+        validity = 0;
         int result = ::HeightNoFrame;
         switch (protocol) {
         case HeightProtocol::None:

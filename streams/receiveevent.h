@@ -6,8 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-// Height output protocol a radar streams between its configuration replies.
-enum class HeightProtocol { None, Klv, Nra24, Tf03, Height48, Ver2 };
+#include <limits>
 
 // One thing a receive loop (ConfigStreamReceiver, QvStreamReceiver) found in a
 // stream. Each receiver says which kinds it hands out and in which order.
@@ -18,11 +17,11 @@ struct ReceiveEvent
         Overflow,            // the buffer was full: cleared, chunk dropped; call over
         Frame,               // a frame with a good checksum: dispatch command/frame
         FrameChecksumError,  // frame removed; record it, report reportArgument()
-        InvalidLength,       // a header with an impossible length; bytes dropped
+        InvalidLength,       // a header with an impossible length: not a frame
         IncompleteFrame,     // a frame waits for more bytes
         FrameLoopDone,       // no further frame; the height decoders come next
         Height,              // height (metres) decoded, validity for KLV
-        HeightChecksumError, // height frame removed; record it, emit height 0, report
+        HeightChecksumError, // height frame removed; record it and report, no height
     };
 
     Kind kind = Finished;
@@ -31,8 +30,8 @@ struct ReceiveEvent
     QByteArray frame;      // Frame: the whole frame, header to checksum
     ChecksumRecord record; // FrameChecksumError, HeightChecksumError
     HeightProtocol protocol = HeightProtocol::None; // Height, HeightChecksumError
-    double height = 0.0;   // Height
-    quint8 validity = 0;   // Height with protocol Klv
+    double height = std::numeric_limits<double>::quiet_NaN(); // Height; NaN for every other event
+    quint8 validity = 0;   // Height with protocol Klv; 0 for a failed KLV frame
 
     // The %1 of "校验和错误(%1)!": the command in lower-case hexadecimal for a
     // configuration frame, the record's tag ("KLV", "NRA24", "TF03", "VER2") for

@@ -21,6 +21,7 @@ struct Received
     QVector<double> heights;
     qint64 count = 0;
     int maxBuffer = 0;
+    int overflows = 0;
 };
 
 void receiveStream(const QByteArray &stream, HeightProtocol protocol, bool keep, Received *received)
@@ -37,7 +38,9 @@ void receiveStream(const QByteArray &stream, HeightProtocol protocol, bool keep,
             const ReceiveEvent &event = receiver.next(buffer, protocol);
             if (event.kind == ReceiveEvent::Finished)
                 break;
-            if (event.kind == ReceiveEvent::Frame) {
+            if (event.kind == ReceiveEvent::Overflow) {
+                ++received->overflows;
+            } else if (event.kind == ReceiveEvent::Frame) {
                 ++received->count;
                 benchmark::DoNotOptimize(event.frame.constData());
                 if (keep)
@@ -81,13 +84,21 @@ void receive(benchmark::State &state, HeightProtocol protocol, double garbageRat
     receiveStream(stream.bytes, protocol, true, &check);
     QVector<QByteArray> sentFrames;
     QVector<double> sentHeights;
+    QVector<QByteArray> intactFrames;
+    QVector<double> intactHeights;
     for (const StreamFrame &frame : stream.frames) {
-        if (frame.kind == StreamFrame::Config)
+        if (frame.kind == StreamFrame::Config) {
             sentFrames.append(frame.bytes);
-        else
+            if (frame.intact())
+                intactFrames.append(frame.bytes);
+        } else {
             sentHeights.append(frame.height);
+            if (frame.intact())
+                intactHeights.append(frame.height);
+        }
     }
     const int decoded = matched(sentFrames, check.frames) + matched(sentHeights, check.heights);
+    const int intactDecoded = matched(intactFrames, check.frames) + matched(intactHeights, check.heights);
 
     Received timed;
     for (auto _ : state)
@@ -96,7 +107,9 @@ void receive(benchmark::State &state, HeightProtocol protocol, double garbageRat
     state.SetBytesProcessed(qint64(state.iterations()) * stream.bytes.size());
     state.counters["frames/s"] = benchmark::Counter(double(timed.count), benchmark::Counter::kIsRate);
     state.counters["decoded %"] = 100.0 * decoded / kFrames;
+    state.counters["intact decoded %"] = 100.0 * intactDecoded / (intactFrames.size() + intactHeights.size());
     state.counters["max buffer"] = check.maxBuffer;
+    state.counters["overflows"] = check.overflows;
     state.counters["garbage bytes"] = stream.garbageBytes;
 }
 
@@ -110,6 +123,11 @@ BENCHMARK_CAPTURE(receive, klv_garbage1pct, HeightProtocol::Klv, 0.01);
 BENCHMARK_CAPTURE(receive, nra24_garbage1pct, HeightProtocol::Nra24, 0.01);
 BENCHMARK_CAPTURE(receive, tf03_garbage1pct, HeightProtocol::Tf03, 0.01);
 BENCHMARK_CAPTURE(receive, 48_garbage1pct, HeightProtocol::Height48, 0.01);
+// A noisy line: one byte in twenty is garbage, of any value.
+BENCHMARK_CAPTURE(receive, klv_garbage5pct, HeightProtocol::Klv, 0.05);
+BENCHMARK_CAPTURE(receive, nra24_garbage5pct, HeightProtocol::Nra24, 0.05);
+BENCHMARK_CAPTURE(receive, tf03_garbage5pct, HeightProtocol::Tf03, 0.05);
+BENCHMARK_CAPTURE(receive, 48_garbage5pct, HeightProtocol::Height48, 0.05);
 
 int main(int argc, char **argv)
 {

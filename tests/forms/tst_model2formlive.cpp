@@ -231,8 +231,9 @@ void TestModel2FormLive::klvStream()
     QSignalSpy otherHeights(&form, channel2 ? &BaseDialog::sendHeight : &RadarConfigForm::sendHeight2);
     Traffic traffic(&form);
 
-    // A stray byte ahead of the frame stays behind it, in the stream's own buffer.
-    const QByteArray chunk = hex("01") + frame;
+    // A stray byte ahead of the frame can start no frame and leaves; a header's
+    // first byte behind it waits in the stream's own buffer.
+    const QByteArray chunk = hex("01") + frame + hex("4B");
     QByteArray *buffer = &form.controller->dataBuffer;
     if (stream == QLatin1String("link")) {
         form.receiveData(chunk);
@@ -251,7 +252,7 @@ void TestModel2FormLive::klvStream()
     QTEST(formWidget<QLabel>(form, channel2 ? "labelFinalHeight2" : "labelFinalHeight")->text(), "label");
     QTEST(formWidget<QLabel>(form, channel2 ? "labelFinalHeightValid2" : "labelFinalHeightValid")->text(), "validity");
     QTEST(traffic.reportTexts(), "reports");
-    QCOMPARE(*buffer, hex("01"));
+    QCOMPARE(*buffer, hex("4B"));
     QVERIFY(form.controller->online);
 }
 

@@ -127,8 +127,59 @@ QByteArray RadarStreamGenerator::heightFrame(HeightProtocol protocol, double *he
     }
 }
 
+QByteArray RadarStreamGenerator::anyBytesHeightFrame(HeightProtocol protocol, double *height)
+{
+    static const quint8 likely[] = {0x4B, 0x4C, 0x0D, 0x48, 0x59, 0xAA, 0x55, 0x00, 0x09, 0x1B, 0x3C};
+    const auto byte = [&] {
+        return char(rng.bounded(2) == 0 ? likely[rng.bounded(int(sizeof likely))] : rng.bounded(256));
+    };
+    QByteArray frame;
+    switch (protocol) {
+    case HeightProtocol::Klv: {
+        frame = QByteArray::fromHex("4b4c0d");
+        for (int i = 0; i < 5; ++i)
+            frame.append(byte());
+        const auto *f = reinterpret_cast<const quint8 *>(frame.constData());
+        const quint32 code = quint32(f[4]) << 16 | quint32(f[5]) << 8 | f[6];
+        const quint16 crc = crc16Modbus(f, 8);
+        frame.append(char(crc & 0xFF));
+        frame.append(char(crc >> 8));
+        *height = double(float(code) / 1000.0f);
+        break;
+    }
+    case HeightProtocol::Nra24: {
+        frame = QByteArray::fromHex("aaaa0c07");
+        for (int i = 0; i < 7; ++i)
+            frame.append(byte());
+        frame.append(char(sum8(frame.mid(4, 7))));
+        frame.append(QByteArray::fromHex("5555"));
+        *height = double(float(quint8(frame.at(6)) << 8 | quint8(frame.at(7))) / 100.0f);
+        break;
+    }
+    case HeightProtocol::Tf03: {
+        frame = QByteArray::fromHex("5959");
+        for (int i = 0; i < 6; ++i)
+            frame.append(byte());
+        frame.append(char(sum8(frame)));
+        *height = double(float(quint8(frame.at(2)) | quint8(frame.at(3)) << 8) / 100.0f);
+        break;
+    }
+    case HeightProtocol::Height48: {
+        frame = QByteArray::fromHex("48");
+        frame.append(char(byte() & 0x7F));
+        frame.append(char(byte() & 0x7F));
+        *height = double(float(quint8(frame.at(2)) * 128 + quint8(frame.at(1))) * 2.5f / 100.0f);
+        break;
+    }
+    case HeightProtocol::None:
+    case HeightProtocol::Ver2: // any-bytes frames are a 24G stream's concern
+        return configFrame();
+    }
+    return frame;
+}
+
 RadarStream RadarStreamGenerator::generate(HeightProtocol protocol, int frameCount, double configShare,
-                                           double garbageRate, Garbage garbage)
+                                           double garbageRate, Garbage garbage, HeightBytes heightBytes)
 {
     RadarStream stream;
     const auto garbageHere = [&] { return garbageRate > 0 && rng.generateDouble() < garbageRate; };
@@ -149,7 +200,8 @@ RadarStream RadarStreamGenerator::generate(HeightProtocol protocol, int frameCou
             frame.bytes = configFrame();
         } else {
             frame.kind = StreamFrame::Height;
-            frame.bytes = heightFrame(protocol, &frame.height);
+            frame.bytes = heightBytes == AnyHeightBytes ? anyBytesHeightFrame(protocol, &frame.height)
+                                                       : heightFrame(protocol, &frame.height);
         }
         // Garbage before the first byte stays outside the frame.
         if (garbageHere()) {

@@ -17,6 +17,9 @@
 // makes the length invalid instead of swallowing the frames behind it; garbage
 // bytes come one at a time, never two in a row, for the same reason. Such a
 // stream lets a test demand that every intact frame is decoded.
+//
+// With AnyHeightBytes the height frames carry any bytes instead, often the start
+// and length bytes (a TF03 distance of 195.31 m is 4B 4C), as a radar's do.
 struct StreamFrame
 {
     enum Kind { Config, Height };
@@ -46,10 +49,15 @@ public:
         AnyGarbage       // any byte value: frame starts and lengths included
     };
 
+    enum HeightBytes {
+        StartFreeHeights, // no start byte inside a height frame (see above)
+        AnyHeightBytes    // any byte, start and length bytes often
+    };
+
     // frameCount frames, about configShare of them configuration replies; before
     // each byte one garbage byte with probability garbageRate.
     RadarStream generate(HeightProtocol protocol, int frameCount, double configShare, double garbageRate,
-                         Garbage garbage = HarmlessGarbage);
+                         Garbage garbage = HarmlessGarbage, HeightBytes heightBytes = StartFreeHeights);
 
     QRandomGenerator &random() { return rng; }
 
@@ -57,6 +65,7 @@ private:
     quint8 contentByte();
     QByteArray configFrame();
     QByteArray heightFrame(HeightProtocol protocol, double *height);
+    QByteArray anyBytesHeightFrame(HeightProtocol protocol, double *height);
 
     QRandomGenerator rng;
 };

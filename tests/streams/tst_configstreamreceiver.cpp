@@ -21,6 +21,12 @@ private slots:
     void cleanupTestCase();
     void receive_data();
     void receive();
+    void heightFramesHoldingTheHeader_data();
+    void heightFramesHoldingTheHeader();
+    void failedHeightFrameCarriesNoHeight_data();
+    void failedHeightFrameCarriesNoHeight();
+    void deadBytesDropped_data();
+    void deadBytesDropped();
     void callerChangesStreamDuringDispatch_data();
     void callerChangesStreamDuringDispatch();
     void nextWithoutStartFinishes();
@@ -52,6 +58,26 @@ const QByteArray nraOther = hex("aaaa 0b07 0102 0304 050607 1c 5555");
 const QByteArray klv12345 = hex("4b4c0d0000303901 5ace");
 const QByteArray klv123456 = hex("4b4c0d0701e24000 ac9b");
 const QByteArray klvBadCrc = hex("4b4c0d0000303901 ce5a");
+const QByteArray nraBadSum = hex("aaaa 0c07 0000 01f4 000000 f4 5555");
+// Height frames that hold the header 4B 4C. The TF03 distance 195.31 m and the
+// NRA24 range 192.76 m are 4B 4C; in the second TF03 frame the header is followed
+// by the length 27, in the second NRA24 frame by command 3C and the length 27.
+const QByteArray tf19531 = hex("5959 4b4c e8030000 34");
+const QByteArray tf19216 = hex("5959 104b 4c00 1b00 74");
+const QByteArray nra19276 = hex("aaaa 0c07 0000 4b4c 000000 97 5555");
+const QByteArray nra19276Len27 = hex("aaaa 0c07 0000 4b4c 3c1b00 ee 5555");
+const QByteArray h48At245 = hex("484b4c"); // 245.075 m
+const QByteArray klvAt4934 = hex("4b4c0d0a4b4c0d01 0233");
+// A TF03 frame holding 59 59 such that, read from there, 59 59 1C 81 and the first
+// five bytes of the reply r0b behind it sum right: a TF03 frame around r0b's header
+// that the stream never sent.
+const QByteArray tf0Holding5959 = hex("5959 0000 0159 591c 81");
+// The detection reply with a "48" frame in its payload and a wrong checksum
+// (the bytes sum to 7D).
+const QByteArray r3cWith48BadSum = hex("4b4c3c1b00000000 2c01 481002 00000000000000000105000002 00");
+// The detection reply with five payload bytes lost: its length reaches into
+// whatever follows.
+const QByteArray r3cLost5 = r3c.left(20) + r3c.right(2);
 
 QString eventText(const ReceiveEvent &event)
 {
@@ -166,14 +192,14 @@ void TestConfigStreamReceiver::receive_data()
         << QStringList{fr0b, fr3c9, "incomplete", "loop done", "end", "frame " + QString::fromLatin1(r3c.toHex()),
                        "loop done", "end"}
         << QByteArray() << QStringList();
-    QTest::newRow("len 8: header's first byte removed, next chunk resumes")
+    QTest::newRow("len 8: no frame, the search goes on behind its first byte")
         << tf03 << QList<QByteArray>{hex("4b4c3c0800000000db") + r0b, tf300}
-        << QStringList{"invalid length 8", "end", fr0b, "loop done", "height 3", "end"}
-        << hex("4c3c0800000000db")
+        << QStringList{"invalid length 8", fr0b, "loop done", "end", "loop done", "height 3", "end"} << QByteArray()
         << QStringList{"invalid length: 8", "invalid data: \"4b 4c 3c 08 00\""};
-    QTest::newRow("len 8 removes the bytes before the header too")
-        << tf03 << QList<QByteArray>{tf300 + hex("4b4c3c0800000000db")} << QStringList{"invalid length 8", "end"}
-        << hex("4c3c0800000000db") << QStringList{"invalid length: 8", "invalid data: \"4b 4c 3c 08 00\""};
+    QTest::newRow("len 8 keeps the heights before it")
+        << tf03 << QList<QByteArray>{tf300 + hex("4b4c3c0800000000db")}
+        << QStringList{"invalid length 8", "loop done", "height 3", "end"} << QByteArray()
+        << QStringList{"invalid length: 8", "invalid data: \"4b 4c 3c 08 00\""};
     QTest::newRow("len 9") << none << QList<QByteArray>{r3c9} << QStringList{fr3c9, "loop done", "end"}
                            << QByteArray() << QStringList();
     {
@@ -183,11 +209,10 @@ void TestConfigStreamReceiver::receive_data()
                                   << QByteArray() << QStringList();
     }
     QTest::newRow("len 4097") << none << QList<QByteArray>{hex("4b4c770110000000") + QByteArray(4088, '\0')}
-                              << QStringList{"invalid length 4097", "end"}
-                              << hex("4c770110000000") + QByteArray(4088, '\0')
+                              << QStringList{"invalid length 4097", "loop done", "end"} << QByteArray()
                               << QStringList{"invalid length: 4097", "invalid data: \"4b 4c 77 01 10\""};
     QTest::newRow("len 65535") << none << QList<QByteArray>{hex("01 4b4c01ffff000000 00")}
-                               << QStringList{"invalid length 65535", "end"} << hex("4c01ffff00000000")
+                               << QStringList{"invalid length 65535", "loop done", "end"} << QByteArray()
                                << QStringList{"invalid length: 65535", "invalid data: \"4b 4c 01 ff ff\""};
     QTest::newRow("0x0d: 10 bytes whatever the length field, checksum not tested")
         << none << QList<QByteArray>{hex("4b4c0d3000303901 0000") + r3c9}
@@ -204,13 +229,20 @@ void TestConfigStreamReceiver::receive_data()
         << QStringList{"checksum error b KL11 d1/0 " + QString::fromLatin1(r0bBadSum.toHex()), fr3c9, "loop done",
                        "end"}
         << QByteArray() << QStringList{"len: 15"};
-    QTest::newRow("overflow: 4096 bytes held, chunk dropped")
-        << none << QList<QByteArray>{QByteArray(4096, '\0'), r0b, r3c9}
-        << QStringList{"loop done", "end", "overflow", "end", fr3c9, "loop done", "end"} << QByteArray()
-        << QStringList{"dataBuffer Overflow."};
-    QTest::newRow("4095 bytes held: chunk appended")
-        << none << QList<QByteArray>{QByteArray(4095, '\0'), r0b}
-        << QStringList{"loop done", "end", fr0b, "loop done", "end"} << QByteArray(4095, '\0') << QStringList();
+    {
+        // Only a frame that waits, with a height frame cut off in front of it, can
+        // fill the buffer: everything else that cannot become a frame is dropped.
+        const QByteArray big = hex("4b4c770010000000") + QByteArray(4087, '\0') + hex("1e");
+        QTest::newRow("overflow: 4096 bytes held, chunk dropped")
+            << tf03 << QList<QByteArray>{hex("5959 000000000000") + big.left(4088), r0b, r3c9}
+            << QStringList{"incomplete", "loop done", "end", "overflow", "end", fr3c9, "loop done", "end"}
+            << QByteArray() << QStringList{"dataBuffer Overflow."};
+        QTest::newRow("4095 bytes held: chunk appended")
+            << none << QList<QByteArray>{big.left(4095), big.right(1) + r0b}
+            << QStringList{"incomplete", "loop done", "end", "frame " + QString::fromLatin1(big.toHex()), fr0b,
+                           "loop done", "end"}
+            << QByteArray() << QStringList();
+    }
     QTest::newRow("height frame before a configuration frame survives")
         << tf03 << QList<QByteArray>{tf300 + r0b} << QStringList{fr0b, "loop done", "height 3", "end"}
         << QByteArray() << QStringList();
@@ -271,9 +303,47 @@ void TestConfigStreamReceiver::receive_data()
     QTest::newRow("48 frames around a reply")
         << HeightProtocol::Height48 << QList<QByteArray>{hex("481002") + r0b + hex("480000")}
         << QStringList{fr0b, "loop done", "height 6.8", "height 0", "end"} << QByteArray() << QStringList();
-    QTest::newRow("no height protocol leaves height frames")
-        << none << QList<QByteArray>{tf300 + r0b} << QStringList{fr0b, "loop done", "end"} << tf300
+    QTest::newRow("no height protocol: height frames dropped")
+        << none << QList<QByteArray>{tf300 + r0b} << QStringList{fr0b, "loop done", "end"} << QByteArray()
         << QStringList();
+    QTest::newRow("48: a reply with a bad checksum holding a 48 frame gives no height")
+        << HeightProtocol::Height48 << QList<QByteArray>{hex("481002") + r3cWith48BadSum + hex("480000")}
+        << QStringList{"checksum error 3c KL60 7d/0 " + QString::fromLatin1(r3cWith48BadSum.toHex()), "loop done",
+                       "height 6.8", "height 0", "end"}
+        << QByteArray() << QStringList{"len: 27"};
+    {
+        QStringList trace;
+        for (int received = 1; received < r3cWith48BadSum.size(); ++received) {
+            if (received >= 9)
+                trace << "incomplete";
+            trace << "loop done" << "end";
+        }
+        trace << "checksum error 3c KL60 7d/0 " + QString::fromLatin1(r3cWith48BadSum.toHex()) << "loop done" << "end";
+        QTest::newRow("48: that reply one byte per chunk")
+            << HeightProtocol::Height48 << bytewise(r3cWith48BadSum) << trace << QByteArray()
+            << QStringList{"len: 27"};
+    }
+    const QString lost5Line = QStringLiteral("invalid data: \"%1\"").arg(QString::fromLatin1(r3cLost5.toHex(' ')));
+    QTest::newRow("reply that lost bytes ends where a height frame starts")
+        << tf03 << QList<QByteArray>{r3cLost5 + tf300 + tf12345}
+        << QStringList{"loop done", "height 3", "height 123.45", "end"} << QByteArray() << QStringList{lost5Line};
+    QTest::newRow("reply that lost bytes waits while the height frame inside is cut off")
+        << tf03 << QList<QByteArray>{r3cLost5 + tf300.left(5), tf300.mid(5) + tf12345}
+        << QStringList{"incomplete", "loop done", "end", "loop done", "height 3", "height 123.45", "end"}
+        << QByteArray() << QStringList{lost5Line};
+    QTest::newRow("reply that lost bytes ends where the next reply starts")
+        << none << QList<QByteArray>{r3cLost5 + r0b} << QStringList{fr0b, "loop done", "end"} << QByteArray()
+        << QStringList{lost5Line};
+    QTest::newRow("reply that lost bytes, nothing whole inside: checksum error")
+        << none << QList<QByteArray>{r3cLost5 + r0b.left(5)}
+        << QStringList{"checksum error 3c KL60 b9/0 " + QString::fromLatin1((r3cLost5 + r0b.left(5)).toHex()),
+                       "loop done", "end"}
+        << QByteArray() << QStringList{"len: 27"};
+    QTest::newRow("bad checksum with a height frame right behind: reported whole")
+        << tf03 << QList<QByteArray>{r0bBadSum + tf300}
+        << QStringList{"checksum error b KL11 d1/0 " + QString::fromLatin1(r0bBadSum.toHex()), "loop done",
+                       "height 3", "end"}
+        << QByteArray() << QStringList{"len: 15"};
     QTest::newRow("empty chunk on an empty buffer") << tf03 << QList<QByteArray>{QByteArray()}
                                                     << QStringList{"loop done", "end"} << QByteArray()
                                                     << QStringList();
@@ -294,6 +364,149 @@ void TestConfigStreamReceiver::receive()
     QCOMPARE(actual, trace);
     QCOMPARE(buffer.toHex(' '), rest.toHex(' '));
     QCOMPARE(capture.categoryLines("velmoro."), log);
+}
+
+void TestConfigStreamReceiver::heightFramesHoldingTheHeader_data()
+{
+    QTest::addColumn<HeightProtocol>("protocol");
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QStringList>("heights");
+    QTest::addColumn<QList<QByteArray>>("frames");
+
+    QTest::newRow("tf03 195.31 m") << HeightProtocol::Tf03 << tf19531 + tf19531 + tf19531
+                                   << QStringList{"195.31", "195.31", "195.31"} << QList<QByteArray>();
+    QTest::newRow("tf03 192.16 m, length 27 behind the header")
+        << HeightProtocol::Tf03 << tf19216 + r3c9 + tf19216 + tf19216 << QStringList{"192.16", "192.16", "192.16"}
+        << QList<QByteArray>{r3c9};
+    QTest::newRow("tf03 195.31 m around a reply")
+        << HeightProtocol::Tf03 << tf19531 + r0b + tf19531 << QStringList{"195.31", "195.31"}
+        << QList<QByteArray>{r0b};
+    QTest::newRow("tf03 frame holding 59 59 before a reply")
+        << HeightProtocol::Tf03 << tf0Holding5959 + r0b + tf300 << QStringList{"0", "3"} << QList<QByteArray>{r0b};
+    QTest::newRow("nra24 192.76 m") << HeightProtocol::Nra24 << nra19276 + nraOther + nra19276
+                                    << QStringList{"192.76", "192.76"} << QList<QByteArray>();
+    QTest::newRow("nra24 192.76 m, command 3c and length 27 behind the header")
+        << HeightProtocol::Nra24 << nra19276Len27 + nra19276Len27 + r0b + nra19276Len27
+        << QStringList{"192.76", "192.76", "192.76"} << QList<QByteArray>{r0b};
+    QTest::newRow("48 245.075 m before 48 frames")
+        << HeightProtocol::Height48 << h48At245 + hex("481002") + h48At245 + hex("481b00") + h48At245 + hex("480000")
+        << QStringList{"245.075", "6.8", "245.075", "0.675", "245.075", "0"} << QList<QByteArray>();
+    QTest::newRow("48 245.075 m before a reply")
+        << HeightProtocol::Height48 << h48At245 + r0b + h48At245 + hex("481002")
+        << QStringList{"245.075", "245.075", "6.8"} << QList<QByteArray>{r0b};
+    QTest::newRow("klv 4934.669 m holds 4b 4c 0d")
+        << HeightProtocol::Klv << klvAt4934 + klvAt4934 + r3c9 << QStringList{"4934.67", "4934.67"}
+        << QList<QByteArray>{r3c9};
+}
+
+// Every height comes out and no frame is invented, however the stream is cut
+// into chunks, and the frame loop logs nothing.
+void TestConfigStreamReceiver::heightFramesHoldingTheHeader()
+{
+    QFETCH(HeightProtocol, protocol);
+    QFETCH(QByteArray, stream);
+    QFETCH(QStringList, heights);
+    QFETCH(QList<QByteArray>, frames);
+
+    for (int chunkSize : {int(stream.size()), 1, 2, 3, 5, 7, 13}) {
+        QList<QByteArray> chunks;
+        for (int at = 0; at < stream.size(); at += chunkSize)
+            chunks << stream.mid(at, chunkSize);
+        ConfigStreamReceiver receiver;
+        QByteArray buffer;
+        LogCapture capture;
+        QStringList gotHeights;
+        QList<QByteArray> gotFrames;
+        receiveAll(receiver, buffer, chunks, protocol, [&](const ReceiveEvent &e, QByteArray &, HeightProtocol &) {
+            if (e.kind == ReceiveEvent::Height)
+                gotHeights << QString::number(e.height);
+            else if (e.kind == ReceiveEvent::Frame)
+                gotFrames << e.frame;
+            else if (e.kind != ReceiveEvent::FrameLoopDone && e.kind != ReceiveEvent::IncompleteFrame)
+                gotHeights << eventText(e);
+        });
+        const QByteArray where = "chunks of " + QByteArray::number(chunkSize);
+        QVERIFY2(gotHeights == heights, where + ": " + gotHeights.join(QLatin1Char(' ')).toUtf8());
+        QVERIFY2(gotFrames == frames, where.constData());
+        QVERIFY2(buffer.isEmpty(), where + ": left " + buffer.toHex(' '));
+        QVERIFY2(capture.categoryLines("velmoro.frames").isEmpty(),
+                 where + ": " + capture.categoryLines("velmoro.frames").join(QLatin1Char(' ')).toUtf8());
+    }
+}
+
+void TestConfigStreamReceiver::failedHeightFrameCarriesNoHeight_data()
+{
+    QTest::addColumn<HeightProtocol>("protocol");
+    QTest::addColumn<QByteArray>("chunk");
+
+    QTest::newRow("klv") << HeightProtocol::Klv << klv12345 + klvBadCrc;
+    QTest::newRow("nra24") << HeightProtocol::Nra24 << nra500 + nraBadSum;
+    QTest::newRow("tf03") << HeightProtocol::Tf03 << tf300 + tfBadSum;
+}
+
+// A frame whose checksum fails comes out as HeightChecksumError with its record
+// and no height: not 0, not the height of the frame before it.
+void TestConfigStreamReceiver::failedHeightFrameCarriesNoHeight()
+{
+    QFETCH(HeightProtocol, protocol);
+    QFETCH(QByteArray, chunk);
+
+    ConfigStreamReceiver receiver;
+    QByteArray buffer;
+    QStringList kinds;
+    receiveAll(receiver, buffer, {chunk}, protocol, [&](const ReceiveEvent &e, QByteArray &, HeightProtocol &) {
+        if (e.kind == ReceiveEvent::Height) {
+            kinds << "height";
+            QVERIFY(e.height > 0);
+        } else if (e.kind == ReceiveEvent::HeightChecksumError) {
+            kinds << "error";
+            QVERIFY(qIsNaN(e.height));
+            QCOMPARE(e.validity, quint8(0));
+            QCOMPARE(e.record.frame, chunk.mid(chunk.size() / 2));
+        }
+    });
+    QCOMPARE(kinds, (QStringList{"height", "error"}));
+}
+
+void TestConfigStreamReceiver::deadBytesDropped_data()
+{
+    QTest::addColumn<HeightProtocol>("protocol");
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<QByteArray>("rest");
+
+    const auto tf03 = HeightProtocol::Tf03;
+    const QByteArray garbage = hex("0102 03");
+    QTest::newRow("tf03: garbage only") << tf03 << garbage << QByteArray();
+    QTest::newRow("tf03: garbage, a frame cut off") << tf03 << garbage + tf300.left(8) << tf300.left(8);
+    QTest::newRow("tf03: garbage, half a start") << tf03 << garbage + hex("59") << hex("59");
+    QTest::newRow("tf03: garbage, a header's first byte") << tf03 << garbage + hex("4b") << hex("4b");
+    QTest::newRow("tf03: garbage, a reply cut off") << tf03 << garbage + r0b.left(14) << r0b.left(14);
+    QTest::newRow("tf03: a header with a bad length") << tf03 << hex("4b4c3c0800000000db") << QByteArray();
+    QTest::newRow("tf03: nra24 frames are garbage") << tf03 << nra500 << QByteArray();
+    QTest::newRow("nra24: garbage, a frame cut off") << HeightProtocol::Nra24 << garbage + nra500.left(13)
+                                                    << nra500.left(13);
+    QTest::newRow("nra24: garbage, half a start") << HeightProtocol::Nra24 << garbage + hex("aa") << hex("aa");
+    QTest::newRow("nra24: tf03 frames are garbage") << HeightProtocol::Nra24 << tf300 << QByteArray();
+    QTest::newRow("48: garbage, a frame cut off") << HeightProtocol::Height48 << garbage + hex("4810") << hex("4810");
+    QTest::newRow("klv: garbage, a frame cut off") << HeightProtocol::Klv << garbage + klv12345.left(9)
+                                                  << klv12345.left(9);
+    QTest::newRow("none: height frames are garbage") << HeightProtocol::None << tf300 + nra500 + hex("481002")
+                                                    << QByteArray();
+}
+
+// Bytes that can no longer start a frame leave the buffer at the end of the call;
+// a frame cut off at the end stays for the next chunk.
+void TestConfigStreamReceiver::deadBytesDropped()
+{
+    QFETCH(HeightProtocol, protocol);
+    QFETCH(QByteArray, chunk);
+    QFETCH(QByteArray, rest);
+
+    ConfigStreamReceiver receiver;
+    QByteArray buffer;
+    const QStringList trace = receiveAll(receiver, buffer, {chunk}, protocol);
+    QVERIFY(!trace.contains(QStringLiteral("overflow")));
+    QCOMPARE(buffer.toHex(' '), rest.toHex(' '));
 }
 
 void TestConfigStreamReceiver::callerChangesStreamDuringDispatch_data()
@@ -318,14 +531,14 @@ void TestConfigStreamReceiver::callerChangesStreamDuringDispatch_data()
                if (e.kind == ReceiveEvent::Frame)
                    protocol = HeightProtocol::Nra24;
            })
-        << QStringList{fr0b, "loop done", "height 5", "end"} << tf300;
+        << QStringList{fr0b, "loop done", "height 5", "end"} << QByteArray();
     QTest::newRow("protocol switched to KLV after the KLV step")
         << r0b + tf300
         << Act([](const ReceiveEvent &e, QByteArray &, HeightProtocol &protocol) {
                if (e.kind == ReceiveEvent::Frame)
                    protocol = HeightProtocol::Klv;
            })
-        << QStringList{fr0b, "loop done", "end"} << tf300;
+        << QStringList{fr0b, "loop done", "end"} << QByteArray();
     QTest::newRow("buffer cleared at the first height")
         << tf300 + tf12345
         << Act([](const ReceiveEvent &e, QByteArray &buffer, HeightProtocol &) {

@@ -8,12 +8,14 @@
 #include <cmath>
 
 Q_DECLARE_METATYPE(HeightProtocol)
+Q_DECLARE_METATYPE(RadarStreamGenerator::HeightBytes)
 
 // Random, mutated and garbage-laden streams through the whole receive path, fed in
 // random chunks. Seeds are fixed so a failure repeats. Whatever comes in, the
 // receiver must not crash or loop, its buffer must stay within 4096 bytes plus one
 // chunk, and whatever it hands out must be well formed; in streams whose garbage
-// can only break the frames it lands in, every other frame must come out.
+// can only break the frames it lands in, every other frame must come out, and on
+// a noisy line the overflow rule never has to clear the buffer.
 class TestReceiveFuzz : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,8 @@ private slots:
     void mutatedStreams();
     void everyIntactFrameDecoded_data();
     void everyIntactFrameDecoded();
+    void noisyLineNeverOverflows_data();
+    void noisyLineNeverOverflows();
 };
 
 namespace {
@@ -35,8 +39,7 @@ struct Outcome
 {
     QVector<QByteArray> frames;
     QVector<double> heights;
-    QVector<QPair<int, int>> dropped;    // overflow: [from, to) of the stream may be lost
-    QVector<QPair<int, int>> endangered; // bad length: heights in [from, to) may be lost
+    int overflows = 0;
     int maxBuffer = 0;
 };
 
@@ -50,8 +53,6 @@ double maxHeight(HeightProtocol protocol)
         return 16777.215;
     case HeightProtocol::Height48:
         return 409.58; // 409.575 in single precision is a little more
-    case HeightProtocol::Ver2:
-        return 6553.5;
     default:
         return 655.35;
     }
@@ -114,8 +115,6 @@ void feed(const QByteArray &stream, HeightProtocol protocol, QRandomGenerator &r
     ConfigStreamReceiver receiver;
     QByteArray buffer;
     int fed = 0;
-    // Bytes before this offset have been through the height decoders.
-    int settled = 0;
     const auto runCall = [&](const QByteArray &chunk) {
         receiver.start(buffer, chunk);
         outcome->maxBuffer = qMax(outcome->maxBuffer, buffer.size());
@@ -131,13 +130,7 @@ void feed(const QByteArray &stream, HeightProtocol protocol, QRandomGenerator &r
             if (event.kind == ReceiveEvent::Finished)
                 break;
             if (event.kind == ReceiveEvent::Overflow)
-                outcome->dropped.append({fed - ConfigFrame::BufferLimit - 64, fed + chunk.size()});
-            // A bad length drops the bytes before its header, where heights wait
-            // for the decoders that run after the frame loop.
-            if (event.kind == ReceiveEvent::InvalidLength && protocol != HeightProtocol::Klv)
-                outcome->endangered.append({settled - 64, fed + chunk.size()});
-            if (event.kind == ReceiveEvent::FrameLoopDone)
-                settled = fed + chunk.size();
+                ++outcome->overflows;
             checkEvent(event, protocol, outcome);
             if (QTest::currentTestFailed())
                 return;
@@ -153,12 +146,6 @@ void feed(const QByteArray &stream, HeightProtocol protocol, QRandomGenerator &r
         if (QTest::currentTestFailed())
             return;
         fed += size;
-    }
-    // A call that ended at a bad length leaves its heights for the next chunk.
-    for (int flush = 0; flush < 8; ++flush) {
-        runCall(QByteArray());
-        if (QTest::currentTestFailed())
-            return;
     }
 }
 
@@ -268,9 +255,12 @@ void TestReceiveFuzz::mutatedStreams()
 void TestReceiveFuzz::everyIntactFrameDecoded_data()
 {
     QTest::addColumn<HeightProtocol>("protocol");
+    QTest::addColumn<RadarStreamGenerator::HeightBytes>("heightBytes");
     QTest::addColumn<double>("garbageRate");
     QTest::addColumn<int>("maxChunk");
 
+    const auto startFree = RadarStreamGenerator::StartFreeHeights;
+    const auto anyBytes = RadarStreamGenerator::AnyHeightBytes;
     const struct {
         const char *name;
         HeightProtocol protocol;
@@ -278,52 +268,40 @@ void TestReceiveFuzz::everyIntactFrameDecoded_data()
                      {"klv", HeightProtocol::Klv},
                      {"nra24", HeightProtocol::Nra24},
                      {"tf03", HeightProtocol::Tf03},
-                     {"48", HeightProtocol::Height48},
-                     {"ver2", HeightProtocol::Ver2}};
+                     {"48", HeightProtocol::Height48}};
     for (const auto &p : protocols) {
-        QTest::addRow("%s clean, chunks up to 64", p.name) << p.protocol << 0.0 << 64;
-        QTest::addRow("%s 1%% garbage, chunks up to 64", p.name) << p.protocol << 0.01 << 64;
-        QTest::addRow("%s 1%% garbage, chunks up to 300", p.name) << p.protocol << 0.01 << 300;
-        QTest::addRow("%s 5%% garbage, chunks up to 16", p.name) << p.protocol << 0.05 << 16;
+        QTest::addRow("%s clean, chunks up to 64", p.name) << p.protocol << startFree << 0.0 << 64;
+        QTest::addRow("%s 1%% garbage, chunks up to 64", p.name) << p.protocol << startFree << 0.01 << 64;
+        QTest::addRow("%s 1%% garbage, chunks up to 300", p.name) << p.protocol << startFree << 0.01 << 300;
+        QTest::addRow("%s 5%% garbage, chunks up to 16", p.name) << p.protocol << startFree << 0.05 << 16;
+        if (p.protocol == HeightProtocol::None)
+            continue;
+        // Heights whose bytes read as headers and lengths, chunks cut anywhere.
+        QTest::addRow("%s any height bytes, clean, chunks up to 16", p.name) << p.protocol << anyBytes << 0.0 << 16;
+        QTest::addRow("%s any height bytes, clean, chunks up to 300", p.name) << p.protocol << anyBytes << 0.0 << 300;
     }
 }
 
 void TestReceiveFuzz::everyIntactFrameDecoded()
 {
     QFETCH(HeightProtocol, protocol);
+    QFETCH(RadarStreamGenerator::HeightBytes, heightBytes);
     QFETCH(double, garbageRate);
     QFETCH(int, maxChunk);
 
     for (quint32 seed = 1000; seed < 1006; ++seed) {
         RadarStreamGenerator generator(seed);
-        const RadarStream stream = generator.generate(protocol, 3000, 0.15, garbageRate);
+        const RadarStream stream = generator.generate(protocol, 3000, 0.15, garbageRate,
+                                                      RadarStreamGenerator::HarmlessGarbage, heightBytes);
         Outcome outcome;
         feed(stream.bytes, protocol, generator.random(), maxChunk, false, &outcome);
         QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(outcome.overflows, 0);
 
-        // Frames in a chunk dropped by the overflow rule, and height frames that
-        // were still waiting when a garbage byte in a header's command or length
-        // field made a bad length, are lost by rule.
-        const auto overlaps = [](const StreamFrame &frame, const QVector<QPair<int, int>> &ranges) {
-            for (const auto &range : ranges) {
-                if (frame.offset < range.second && frame.offset + frame.bytes.size() > range.first)
-                    return true;
-            }
-            return false;
-        };
         QVector<QByteArray> wantedFrames;
         QVector<double> wantedHeights;
-        int frameCount = 0;
-        int heightCount = 0;
-        int intactFrames = 0;
-        int intactHeights = 0;
         for (const StreamFrame &frame : stream.frames) {
-            const bool config = frame.kind == StreamFrame::Config;
-            (config ? frameCount : heightCount)++;
             if (!frame.intact())
-                continue;
-            (config ? intactFrames : intactHeights)++;
-            if (overlaps(frame, outcome.dropped) || (!config && overlaps(frame, outcome.endangered)))
                 continue;
             if (frame.kind == StreamFrame::Config)
                 wantedFrames.append(frame.bytes);
@@ -340,17 +318,76 @@ void TestReceiveFuzz::everyIntactFrameDecoded()
                  qPrintable(QStringLiteral("seed %1: height %2 of %3 missing").arg(seed).arg(missing).arg(wantedHeights.size())));
         if (garbageRate == 0.0) {
             // Nothing more, nothing less.
-            QCOMPARE(outcome.frames.size(), frameCount);
-            QCOMPARE(outcome.heights.size(), heightCount);
-            QVERIFY(outcome.dropped.isEmpty());
-            // Only the start of one frame (at most 63 bytes) waits for the next chunk.
-            QVERIFY(outcome.maxBuffer < 64 + maxChunk);
+            QCOMPARE(outcome.frames.size(), wantedFrames.size());
+            QCOMPARE(outcome.heights.size(), wantedHeights.size());
+        }
+        // Only the start of one frame (at most 63 bytes) waits for the next chunk;
+        // with garbage, a broken height frame in front of it may wait too.
+        const int waiting = garbageRate == 0.0 ? 64 : 64 + 14;
+        QVERIFY2(outcome.maxBuffer < waiting + maxChunk, qPrintable(QString::number(outcome.maxBuffer)));
+    }
+}
+
+void TestReceiveFuzz::noisyLineNeverOverflows_data()
+{
+    QTest::addColumn<HeightProtocol>("protocol");
+    QTest::addColumn<RadarStreamGenerator::HeightBytes>("heightBytes");
+    QTest::addColumn<int>("decodedPercent");
+
+    const auto anyBytes = RadarStreamGenerator::AnyHeightBytes;
+    QTest::newRow("none") << HeightProtocol::None << RadarStreamGenerator::StartFreeHeights << 99;
+    QTest::newRow("klv") << HeightProtocol::Klv << anyBytes << 99;
+    QTest::newRow("nra24") << HeightProtocol::Nra24 << anyBytes << 99;
+    QTest::newRow("tf03") << HeightProtocol::Tf03 << anyBytes << 99;
+    // A "48" frame has no check: a garbage 48 in front of one shifts it, and a
+    // header made of garbage swallows the heights up to the next whole reply.
+    QTest::newRow("48") << HeightProtocol::Height48 << anyBytes << 95;
+}
+
+// 5 % garbage of any value (frame starts, lengths) over a long stream, as a noisy
+// line at 200 heights a second brings in minutes: the bytes that can no longer
+// become a frame leave the buffer, so the overflow rule never clears it, and
+// nearly every intact frame comes out.
+void TestReceiveFuzz::noisyLineNeverOverflows()
+{
+    QFETCH(HeightProtocol, protocol);
+    QFETCH(RadarStreamGenerator::HeightBytes, heightBytes);
+    QFETCH(int, decodedPercent);
+
+    RadarStreamGenerator generator(77);
+    const RadarStream stream = generator.generate(protocol, 40000, 0.1, 0.05, RadarStreamGenerator::AnyGarbage,
+                                                  heightBytes);
+    Outcome outcome;
+    feed(stream.bytes, protocol, generator.random(), 64, false, &outcome);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(outcome.overflows, 0);
+
+    int intact = 0;
+    int found = 0;
+    int frameAt = 0;
+    int heightAt = 0;
+    for (const StreamFrame &frame : stream.frames) {
+        if (!frame.intact())
+            continue;
+        ++intact;
+        // In order, allowing for frames that garbage broke or made up in between.
+        if (frame.kind == StreamFrame::Config) {
+            const int at = outcome.frames.indexOf(frame.bytes, frameAt);
+            if (at >= 0 && at < frameAt + 8) {
+                ++found;
+                frameAt = at + 1;
+            }
         } else {
-            // The exclusions above must not hollow the test out.
-            QVERIFY(wantedFrames.size() >= intactFrames * 9 / 10);
-            QVERIFY(wantedHeights.size() >= intactHeights * 7 / 10);
+            const int at = outcome.heights.indexOf(frame.height, heightAt);
+            if (at >= 0 && at < heightAt + 8) {
+                ++found;
+                heightAt = at + 1;
+            }
         }
     }
+    qInfo("%d of %d intact frames decoded, buffer at most %d bytes", found, intact, outcome.maxBuffer);
+    QVERIFY(found >= intact * decodedPercent / 100);
+    QVERIFY(outcome.maxBuffer < ConfigFrame::BufferLimit * 3 / 4);
 }
 
 QTEST_GUILESS_MAIN(TestReceiveFuzz)
