@@ -101,10 +101,7 @@ void BaseDialog::useLink(LinkKind kind)
     case LinkKind::TcpServer: showNetServerPage(); break;
     }
     link = kind;
-    // The controller's re-arm rule tells only these three kinds apart.
-    controller->linkType = isSerialLink(kind) ? RadarController::SerialLink
-        : kind == LinkKind::Can                ? RadarController::CanLink
-                                               : RadarController::NetworkLink;
+    controller->linkType = kind;
 }
 
 void BaseDialog::showLinkPage(QWidget *page)

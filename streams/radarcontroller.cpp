@@ -13,12 +13,12 @@ RadarController::RadarController(QObject *parent)
     connect(&onlineTimer, &QTimer::timeout, this, [this] { online = false; });
     connect(&canReplyTimer, &QTimer::timeout, this, [this] {
         canReplied = false;
-        if (linkType == CanLink)
+        if (linkType == LinkKind::Can)
             autoReadPending = true;
     });
     connect(&comReplyTimer, &QTimer::timeout, this, [this] {
         comReplied = false;
-        if (linkType == SerialLink)
+        if (isSerialLink(linkType))
             autoReadPending = true;
     });
     connect(&pollTimer, &QTimer::timeout, this, &RadarController::poll);

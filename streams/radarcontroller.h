@@ -1,6 +1,8 @@
 #ifndef RADARCONTROLLER_H
 #define RADARCONTROLLER_H
 
+#include "linkkind.h"
+
 #include <QByteArray>
 #include <QCanBusFrame>
 #include <QObject>
@@ -26,9 +28,6 @@ class RadarController : public QObject
     Q_OBJECT
 
 public:
-    // Which kind of link the form uses; the re-arm rule above depends on it.
-    enum LinkKind { SerialLink = 0, CanLink = 1, NetworkLink = 2 };
-
     explicit RadarController(QObject *parent = nullptr);
 
     // The poll runs only while this says yes (the form: while it is visible).
@@ -44,7 +43,8 @@ public:
     bool comReplied = false;
     bool autoReadPending = true;
     QString deviceText;
-    int linkType = SerialLink;
+    // The link the form uses; the re-arm rule above depends on it.
+    LinkKind linkType = LinkKind::Uart;
 
     // Received bytes of the active link not yet taken by a frame or height.
     QByteArray dataBuffer;

@@ -73,7 +73,7 @@ void TestMainWindow::startsWithEmptyDeviceAreaOnTheSerialPage()
                               static_cast<BaseDialog *>(&window->model2Form) }) {
         QCOMPARE(form->ui->stackedWidget->currentWidget(), &form->comForm);
         QCOMPARE(form->link, LinkKind::Uart);
-        QCOMPARE(form->controller->linkType, int(RadarController::SerialLink));
+        QCOMPARE(form->controller->linkType, LinkKind::Uart);
     }
     QVERIFY(window->windowTitle().startsWith(QLatin1String("Velmoro 20")));
     QVERIFY(window->height() <= 1000);
@@ -167,10 +167,7 @@ void TestMainWindow::linkSwitching()
     for (BaseDialog *form : forms) {
         QCOMPARE(form->ui->stackedWidget->currentIndex(), page);
         QCOMPARE(form->link, LinkKind(link));
-        // The controller's silence rule tells serial, CAN and network apart.
-        QCOMPARE(form->controller->linkType, isSerialLink(LinkKind(link)) ? int(RadarController::SerialLink)
-                                             : LinkKind(link) == LinkKind::Can ? int(RadarController::CanLink)
-                                                                                : int(RadarController::NetworkLink));
+        QCOMPARE(form->controller->linkType, LinkKind(link));
         QCOMPARE(form->comForm.serialPort.isOpen(), serialOpen);
         QCOMPARE(form->canDialog.isOpen(), canOpen);
         QCOMPARE(form->netServerDialog.server->isListening(), tcpOpen);
@@ -190,12 +187,12 @@ void TestMainWindow::linkMenuRunsTheChosenEntryLast()
     for (BaseDialog *form : { static_cast<BaseDialog *>(&window->model1Form), static_cast<BaseDialog *>(&window->model2Form) }) {
         QCOMPARE(form->ui->stackedWidget->currentWidget(), &form->comForm);
         QCOMPARE(form->link, LinkKind::Rs485);
-        QCOMPARE(form->controller->linkType, int(RadarController::SerialLink));
+        QCOMPARE(form->controller->linkType, LinkKind::Uart);
     }
     window->ui->actionNetServer->setChecked(true);
     QCOMPARE(window->model77gForm.ui->stackedWidget->currentWidget(), &window->model77gForm.netServerDialog);
     QCOMPARE(window->model77gForm.link, LinkKind::TcpServer);
-    QCOMPARE(window->model77gForm.controller->linkType, int(RadarController::NetworkLink));
+    QVERIFY(isNetworkLink(window->model77gForm.controller->linkType));
 }
 
 void TestMainWindow::statusBarOnlineAndSerial()

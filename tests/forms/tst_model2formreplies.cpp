@@ -17,6 +17,8 @@
 
 #include <set>
 
+Q_DECLARE_METATYPE(LinkKind)
+
 // A form of another family built on the same shared logic: its class name is
 // the translation context of the texts it shows from code.
 class OtherFamilyForm : public Model2Form
@@ -644,16 +646,16 @@ void TestModel2FormReplies::canBasicInfoWriteSteps()
 
 void TestModel2FormReplies::autoRead_data()
 {
-    QTest::addColumn<int>("linkType");
+    QTest::addColumn<LinkKind>("linkType");
     QTest::addColumn<bool>("readAgainAfterSilence");
-    QTest::newRow("serial") << 0 << true;
-    QTest::newRow("can") << 1 << true;
-    QTest::newRow("tcp") << 2 << false;
+    QTest::newRow("serial") << LinkKind::Uart << true;
+    QTest::newRow("can") << LinkKind::Can << true;
+    QTest::newRow("tcp") << LinkKind::TcpClient << false;
 }
 
 void TestModel2FormReplies::autoRead()
 {
-    QFETCH(int, linkType);
+    QFETCH(LinkKind, linkType);
     QFETCH(bool, readAgainAfterSilence);
     const QList<QByteArray> reads = {hex("4B4C01 0900 0000 00 A1"), hex("4B4C06 0900 0000 00 A6"),
                                      hex("4B4C3C 0900 0000 00 DC"), hex("4B4C3D 0900 0000 00 DD")};
@@ -667,8 +669,8 @@ void TestModel2FormReplies::autoRead()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     Traffic traffic(&form);
-    QTimer &replyTimer = linkType == 1 ? form.controller->canReplyTimer : form.controller->comReplyTimer;
-    bool &replied = linkType == 1 ? form.controller->canReplied : form.controller->comReplied;
+    QTimer &replyTimer = linkType == LinkKind::Can ? form.controller->canReplyTimer : form.controller->comReplyTimer;
+    bool &replied = linkType == LinkKind::Can ? form.controller->canReplied : form.controller->comReplied;
 
     // No answer yet: nothing to read.
     fire(form.controller->autoReadTimer);

@@ -81,7 +81,7 @@ void TestCanDialogEndToEnd::formTalksToTheRadarOverTheAdapter()
     settings.setValue(CanAdapter::Channel0Key, QStringLiteral("can%1"));
 
     Model2Form form;
-    form.controller->linkType = 1;
+    form.controller->linkType = LinkKind::Can;
     form.showCanPage();
     CanDialog &can = form.canDialog;
     can.ui->comboBoxCanType->setCurrentText(QStringLiteral("chuangxin"));
