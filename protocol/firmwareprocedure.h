@@ -25,6 +25,10 @@ struct FirmwareStep
     QList<QByteArray> frames;
     std::optional<int> progress;
     FirmwareOutcome outcome = FirmwareOutcome::None;
+    // Sent pauseMs after frames, before the update ends (empty: nothing). The
+    // 1000M radar wants its leave frame twice, a little apart.
+    QByteArray frameAfterPause;
+    int pauseMs = 0;
 };
 
 // The part of a firmware update that differs between the radar families: how
@@ -48,6 +52,12 @@ public:
     // true: the file is chosen when the boot loader answers the poll; false:
     // right after the link switched to the boot loader's rate.
     virtual bool waitsForBootLoaderAnswer() const = 0;
+    // true: the rate switch waits for the radar's answer to the enter frame
+    // instead of the enter delay.
+    virtual bool waitsForEnterReply() const { return false; }
+    // What goes out when the user declines to choose a file. Frames here take
+    // the radar out of its update mode, so the link goes back to the user's rate.
+    virtual FirmwareStep fileChoiceCancelled() { return {}; }
 
     // Begins the transfer of file (drops any earlier one).
     virtual FirmwareStep start(const QString &file) = 0;

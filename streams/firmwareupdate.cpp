@@ -9,6 +9,8 @@ FirmwareUpdate::FirmwareUpdate(std::unique_ptr<FirmwareProcedure> procedure, QOb
     enterTimer.setSingleShot(true);
     connect(&enterTimer, &QTimer::timeout, this, &FirmwareUpdate::switchToBootLoaderRate);
     connect(&tickTimer, &QTimer::timeout, this, [this] { apply(steps->tick()); });
+    pauseTimer.setSingleShot(true);
+    connect(&pauseTimer, &QTimer::timeout, this, &FirmwareUpdate::sendPausedFrame);
 }
 
 FirmwareUpdate::~FirmwareUpdate() = default;
@@ -20,7 +22,15 @@ void FirmwareUpdate::begin()
     emit sendFrame(steps->enterFrame());
     qDebug() << "Send Update Message.";
     emit entering();
-    enterTimer.start(steps->enterDelayMs());
+    if (!steps->waitsForEnterReply())
+        enterTimer.start(steps->enterDelayMs());
+}
+
+void FirmwareUpdate::enterAnswered()
+{
+    if (current != State::Entering || !steps->waitsForEnterReply())
+        return;
+    switchToBootLoaderRate();
 }
 
 void FirmwareUpdate::switchToBootLoaderRate()
@@ -64,8 +74,15 @@ void FirmwareUpdate::fileChosen(const QString &file)
 
 void FirmwareUpdate::fileChoiceCancelled()
 {
-    if (current != State::Transferring)
+    if (current != State::Transferring) {
         current = State::Declined;
+        const FirmwareStep step = steps->fileChoiceCancelled();
+        apply(step);
+        if (!step.frames.isEmpty()) {
+            current = State::Idle;
+            emit userRateRequested();
+        }
+    }
     emit cancelled();
 }
 
@@ -88,13 +105,31 @@ void FirmwareUpdate::apply(const FirmwareStep &step)
     } else {
         tickTimer.stop();
     }
-    if (step.outcome == FirmwareOutcome::None)
+    if (!step.frameAfterPause.isEmpty()) {
+        pausedFrame = step.frameAfterPause;
+        pausedOutcome = step.outcome;
+        pauseTimer.start(step.pauseMs);
+        return;
+    }
+    finish(step.outcome);
+}
+
+void FirmwareUpdate::sendPausedFrame()
+{
+    emit sendFrame(pausedFrame);
+    pausedFrame.clear();
+    finish(pausedOutcome);
+}
+
+void FirmwareUpdate::finish(FirmwareOutcome outcome)
+{
+    if (outcome == FirmwareOutcome::None)
         return;
     current = State::Idle;
     // The radar runs its firmware at the configured rate again; after a time-out
     // the link stays at the boot loader's rate, where a radar still in its boot
     // loader answers the next poll and is offered the file again.
-    if (step.outcome == FirmwareOutcome::Succeeded || step.outcome == FirmwareOutcome::RadarFailed)
+    if (outcome == FirmwareOutcome::Succeeded || outcome == FirmwareOutcome::RadarFailed)
         emit userRateRequested();
-    emit finished(step.outcome);
+    emit finished(outcome);
 }

@@ -11,7 +11,8 @@
 // The sequence every firmware update follows, whatever the family:
 //
 //   Idle --begin()--> Entering: the enter frame is sent; after the procedure's
-//     delay the serial link is asked to switch to the boot loader's rate
+//     delay (or, for a procedure that waits for it, at enterAnswered()) the
+//     serial link is asked to switch to the boot loader's rate
 //   --> AwaitingBootLoader (when the procedure waits for the boot loader's poll
 //     answer) --bootLoaderAnswered()--> ChoosingFile, or straight to ChoosingFile
 //   --fileChosen()--> Transferring: frames, ticks and replies go through the
@@ -42,6 +43,8 @@ public:
 
     // The user confirmed an update: ask the radar into its boot loader.
     void begin();
+    // The radar answered the enter frame (procedures that wait for it).
+    void enterAnswered();
     // The radar answered the poll from its boot loader.
     void bootLoaderAnswered();
     void fileChosen(const QString &file);
@@ -51,6 +54,8 @@ public:
 
     QTimer enterTimer;
     QTimer tickTimer;
+    // Holds back the frame a step wants sent after a pause, and the update's end.
+    QTimer pauseTimer;
 
 signals:
     void sendFrame(const QByteArray &frame);
@@ -71,9 +76,13 @@ signals:
 private:
     void switchToBootLoaderRate();
     void apply(const FirmwareStep &step);
+    void sendPausedFrame();
+    void finish(FirmwareOutcome outcome);
 
     std::unique_ptr<FirmwareProcedure> steps;
     State current = State::Idle;
+    QByteArray pausedFrame;
+    FirmwareOutcome pausedOutcome = FirmwareOutcome::None;
 };
 
 #endif // FIRMWAREUPDATE_H
