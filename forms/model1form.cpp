@@ -69,7 +69,12 @@ Model1Form::Model1Form(QWidget *parent)
 
     FirmwareUpdate &update = radar.update;
     connect(&update, &FirmwareUpdate::bootLoaderRateRequested, &comForm, &ComForm::reopenAtRate);
-    connect(&update, &FirmwareUpdate::userRateRequested, &comForm, &ComForm::reopenAtChosenRate);
+    connect(&update, &FirmwareUpdate::userRateRequested, this, [this] {
+        // The second leave frame was queued a moment ago; closing the port
+        // would drop it.
+        comForm.serialPort.flush();
+        comForm.reopenAtChosenRate();
+    });
     connect(&update, &FirmwareUpdate::fileChoiceRequested, this,
             [this](const QString &filter) { prompts->showFileChooser(tr(kChooseFile), filter); });
     connect(&update, &FirmwareUpdate::progressChanged, this, [this](int percent) {
