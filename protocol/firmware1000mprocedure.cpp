@@ -16,6 +16,7 @@ FirmwareStep Firmware1000mProcedure::fileChoiceCancelled()
 {
     FirmwareStep step;
     step.frames.append(QvFrameBuilder::leaveUpdateFrame());
+    step.leavesUpdateMode = true;
     return step;
 }
 
@@ -41,6 +42,8 @@ FirmwareStep Firmware1000mProcedure::converted(const QvFirmwareTransfer::Step &s
     if (!step.frame.isEmpty())
         result.frames.append(step.frame);
     result.progress = step.progress;
+    // 0x1F: after a refused file, a count the radar disagrees with, or success.
+    result.leavesUpdateMode = step.frame == QvFrameBuilder::leaveUpdateFrame();
     switch (step.outcome) {
     case Outcome::None:
         break;

@@ -29,6 +29,9 @@ struct FirmwareStep
     // 1000M radar wants its leave frame twice, a little apart.
     QByteArray frameAfterPause;
     int pauseMs = 0;
+    // The frames take the radar out of its update mode: the link goes back to
+    // the user's rate and the update is over.
+    bool leavesUpdateMode = false;
 };
 
 // The part of a firmware update that differs between the radar families: how
@@ -55,8 +58,7 @@ public:
     // true: the rate switch waits for the radar's answer to the enter frame
     // instead of the enter delay.
     virtual bool waitsForEnterReply() const { return false; }
-    // What goes out when the user declines to choose a file. Frames here take
-    // the radar out of its update mode, so the link goes back to the user's rate.
+    // What goes out when the user declines to choose a file.
     virtual FirmwareStep fileChoiceCancelled() { return {}; }
 
     // Begins the transfer of file (drops any earlier one).

@@ -76,12 +76,7 @@ void FirmwareUpdate::fileChoiceCancelled()
 {
     if (current != State::Transferring) {
         current = State::Declined;
-        const FirmwareStep step = steps->fileChoiceCancelled();
-        apply(step);
-        if (!step.frames.isEmpty()) {
-            current = State::Idle;
-            emit userRateRequested();
-        }
+        apply(steps->fileChoiceCancelled());
     }
     emit cancelled();
 }
@@ -106,30 +101,31 @@ void FirmwareUpdate::apply(const FirmwareStep &step)
         tickTimer.stop();
     }
     if (!step.frameAfterPause.isEmpty()) {
-        pausedFrame = step.frameAfterPause;
-        pausedOutcome = step.outcome;
+        pausedStep = step;
         pauseTimer.start(step.pauseMs);
         return;
     }
-    finish(step.outcome);
+    finish(step);
 }
 
 void FirmwareUpdate::sendPausedFrame()
 {
-    emit sendFrame(pausedFrame);
-    pausedFrame.clear();
-    finish(pausedOutcome);
+    emit sendFrame(pausedStep.frameAfterPause);
+    finish(pausedStep);
+    pausedStep = FirmwareStep();
 }
 
-void FirmwareUpdate::finish(FirmwareOutcome outcome)
+void FirmwareUpdate::finish(const FirmwareStep &step)
 {
-    if (outcome == FirmwareOutcome::None)
+    const FirmwareOutcome outcome = step.outcome;
+    if (outcome == FirmwareOutcome::None && !step.leavesUpdateMode)
         return;
     current = State::Idle;
     // The radar runs its firmware at the configured rate again; after a time-out
     // the link stays at the boot loader's rate, where a radar still in its boot
     // loader answers the next poll and is offered the file again.
-    if (outcome == FirmwareOutcome::Succeeded || outcome == FirmwareOutcome::RadarFailed)
+    if (outcome == FirmwareOutcome::Succeeded || outcome == FirmwareOutcome::RadarFailed || step.leavesUpdateMode)
         emit userRateRequested();
-    emit finished(outcome);
+    if (outcome != FirmwareOutcome::None)
+        emit finished(outcome);
 }

@@ -20,6 +20,9 @@
 //     serial link is asked to go back to its own rate)
 //   fileChoiceCancelled() --> Declined: the radar stays in its boot loader; its
 //     poll answers are only reported until begin() again.
+//   A step that takes the radar out of its update mode (leavesUpdateMode, e.g.
+//     the 1000M leave frame after a declined or refused file) ends in Idle and
+//     asks the serial link back to the user's rate.
 //   fileChosen() starts the transfer of that file from any state, dropping a
 //     transfer that runs.
 //
@@ -77,12 +80,11 @@ private:
     void switchToBootLoaderRate();
     void apply(const FirmwareStep &step);
     void sendPausedFrame();
-    void finish(FirmwareOutcome outcome);
+    void finish(const FirmwareStep &step);
 
     std::unique_ptr<FirmwareProcedure> steps;
     State current = State::Idle;
-    QByteArray pausedFrame;
-    FirmwareOutcome pausedOutcome = FirmwareOutcome::None;
+    FirmwareStep pausedStep;
 };
 
 #endif // FIRMWAREUPDATE_H

@@ -50,6 +50,7 @@ private slots:
     void declinedFileLeavesUpdateMode();
     void successSendsLeaveTwiceBeforeTheLinkGoesBack();
     void countMismatchLeavesUpdateModeAndFails();
+    void emptyFileLeavesUpdateMode();
 
 private:
     // An update of a 241-byte file (two blocks) in its transfer phase.
@@ -167,6 +168,29 @@ void TestFirmware1000mUpdate::countMismatchLeavesUpdateModeAndFails()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().value<FirmwareOutcome>(), FirmwareOutcome::RadarFailed);
     QVERIFY(!update.tickTimer.isActive());
+}
+
+void TestFirmware1000mUpdate::emptyFileLeavesUpdateMode()
+{
+    const QString emptyPath = dir.filePath(QStringLiteral("empty.mtp"));
+    QFile empty(emptyPath);
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    FirmwareUpdate update(std::make_unique<Firmware1000mProcedure>());
+    update.begin();
+    update.enterAnswered();
+    QSignalSpy sent(&update, &FirmwareUpdate::sendFrame);
+    QSignalSpy userRate(&update, &FirmwareUpdate::userRateRequested);
+    QSignalSpy finished(&update, &FirmwareUpdate::finished);
+
+    update.fileChosen(emptyPath);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sentFrame(sent, 0), leaveFrame);
+    QCOMPARE(userRate.size(), 1);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().value<FirmwareOutcome>(), FirmwareOutcome::FileEmpty);
+    QCOMPARE(update.state(), State::Idle);
 }
 
 QTEST_GUILESS_MAIN(TestFirmware1000mUpdate)
