@@ -1,10 +1,258 @@
 #include "model1form.h"
+#include "ui_basedialog.h"
+#include "ui_model1form.h"
 
 #include "baudlists.h"
+#include "updateconfirmation.h"
+#include "userprompts.h"
+
+#include <QCoreApplication>
+
+using namespace QvPayloads;
+using Outcome = Radar1000mController::Outcome;
+
+namespace {
+
+const char *const kOutputTypes[] = {
+    QT_TRANSLATE_NOOP("Model1Form", "0 - 无"),
+    QT_TRANSLATE_NOOP("Model1Form", "1 - 目标"),
+    QT_TRANSLATE_NOOP("Model1Form", "2 - 点迹"),
+    QT_TRANSLATE_NOOP("Model1Form", "3 - 模拟"),
+};
+const char *const kAntennaScanOn = QT_TRANSLATE_NOOP("Model1Form", "1 - 天线扫描开启");
+const char *const kAntennaScanOff = QT_TRANSLATE_NOOP("Model1Form", "0 - 天线扫描关闭");
+const char *const kDone = QT_TRANSLATE_NOOP("Model1Form", "完成(%1)!");
+const char *const kError = QT_TRANSLATE_NOOP("Model1Form", "错误(%1)!");
+const char *const kChecksumError = QT_TRANSLATE_NOOP("Model1Form", "校验和错误(%1)!");
+const char *const kChooseFile = QT_TRANSLATE_NOOP("Model1Form", "选择升级文件");
+const char *const kUpdateCancelled = QT_TRANSLATE_NOOP("Model1Form", "升级取消!");
+const char *const kUpdateTitle = QT_TRANSLATE_NOOP("Model1Form", "升级");
+const char *const kSuccess = QT_TRANSLATE_NOOP("Model1Form", "成功!");
+const char *const kFail = QT_TRANSLATE_NOOP("Model1Form", "失败!");
+const char *const kUpdateSucceeded = QT_TRANSLATE_NOOP("Model1Form", "升级成功!");
+const char *const kUpdateFailed = QT_TRANSLATE_NOOP("Model1Form", "升级失败!");
+const char *const kUpdateTimedOut = QT_TRANSLATE_NOOP("Model1Form", "升级超时!");
+const char *const kUpdateFileEmpty = QT_TRANSLATE_NOOP("Model1Form", "升级文件为空!");
+const char *const kUpdateFileTooLarge = QT_TRANSLATE_NOOP("Model1Form", "升级文件过大!");
+
+QString heightText(double height)
+{
+    return QString::number(height, 'f', 3) + QLatin1Char('m');
+}
+
+} // namespace
 
 Model1Form::Model1Form(QWidget *parent)
-    : BaseDialog(parent)
+    : BaseDialog(new Radar1000mController, parent)
+    , radar(static_cast<Radar1000mController &>(*controller))
+    , ui(new Ui::Model1Form)
 {
+    // The base's form description already named this dialog; setupUi keeps a
+    // name that is set.
+    setObjectName(QStringLiteral("Model1Form"));
+    ui->setupUi(this);
+    for (QWidget *group : {ui->groupBoxInfo, ui->groupBoxConfig, ui->groupBoxHeight, ui->groupBoxUpdate})
+        BaseDialog::ui->verticalLayout->addWidget(group);
+    setUserPrompts(new DialogPrompts(this));
+
+    connect(this, &BaseDialog::sendHeight, &heightPlot, &PaintHeightForm::dataReceived);
+    connect(&radar, &Radar1000mController::radarInfoReceived, this, &Model1Form::showRadarInfo);
+    connect(&radar, &Radar1000mController::detectionSettingsReceived, this, &Model1Form::showDetectionSettings);
+    connect(&radar, &Radar1000mController::portSettingsReceived, this, &Model1Form::showPortSettings);
+    connect(&radar, &Radar1000mController::heightReceived, this, &Model1Form::showHeight);
+    connect(&radar, &Radar1000mController::heightValidityReceived, this,
+            [this](quint8 validity) { showValue(ui->labelFinalHeightValid, QString::number(validity)); });
+    connect(&radar, &Radar1000mController::outcome, this, &Model1Form::showOutcome);
+    connect(&radar, &Radar1000mController::checksumErrorRecorded, this, [this](const ChecksumRecord &record) {
+        logChecksumError(record.tag, record.checksum, record.checksumActual, record.frame);
+    });
+
+    FirmwareUpdate &update = radar.update;
+    connect(&update, &FirmwareUpdate::bootLoaderRateRequested, &comForm, &ComForm::reopenAtRate);
+    connect(&update, &FirmwareUpdate::userRateRequested, this, [this] {
+        // The second leave frame was queued a moment ago; closing the port
+        // would drop it.
+        comForm.serialPort.flush();
+        comForm.reopenAtChosenRate();
+    });
+    connect(&update, &FirmwareUpdate::fileChoiceRequested, this,
+            [this](const QString &filter) { prompts->showFileChooser(tr(kChooseFile), filter); });
+    connect(&update, &FirmwareUpdate::progressChanged, this, [this](int percent) {
+        ui->progressBar->setValue(percent);
+        emit reportMessage(QString::number(ui->progressBar->value()) + QLatin1Char('%'));
+    });
+    connect(&update, &FirmwareUpdate::cancelled, this, [this] { emit reportMessage(tr(kUpdateCancelled)); });
+    connect(&update, &FirmwareUpdate::finished, this, &Model1Form::showUpdateOutcome);
+
+    ui->pushButtonBaudGet->show();
+    ui->pushButtonGetInfo->hide();
+    radar.setProtocolNumber(ui->comboBoxProtoNum->currentIndex());
+
     comForm.setBaudList(baudList1000M());
     comForm.restoreSettings();
+}
+
+Model1Form::~Model1Form()
+{
+    delete ui;
+}
+
+void Model1Form::closePlotWindows()
+{
+    heightPlot.close();
+}
+
+void Model1Form::setUserPrompts(UserPrompts *newPrompts)
+{
+    if (prompts) {
+        disconnect(prompts, nullptr, this, nullptr);
+        if (prompts->parent() == this)
+            delete prompts;
+    }
+    prompts = newPrompts;
+    connect(prompts, &UserPrompts::fileChosen, &radar.update, &FirmwareUpdate::fileChosen);
+    connect(prompts, &UserPrompts::fileChoiceCancelled, &radar.update, &FirmwareUpdate::fileChoiceCancelled);
+}
+
+void Model1Form::retranslate()
+{
+    BaseDialog::retranslate();
+    heightPlot.retranslate();
+    ui->retranslateUi(this);
+    // The form's texts reset every value label to its placeholder.
+    for (auto shown = shownValues.cbegin(); shown != shownValues.cend(); ++shown)
+        shown.key()->setText(shown.value());
+}
+
+void Model1Form::showValue(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    shownValues.insert(label, text);
+}
+
+// ---- Requests -------------------------------------------------------------
+
+void Model1Form::on_pushButtonGetInfo_clicked()
+{
+    radar.readRadarInfo();
+}
+
+void Model1Form::on_pushButtonDetectGet_clicked()
+{
+    radar.readDetection();
+}
+
+void Model1Form::on_pushButtonDetectSet_clicked()
+{
+    radar.writeDetection(quint8(ui->comboBoxProtoNum->currentIndex()), quint8(ui->spinBoxPeriod->value()));
+}
+
+void Model1Form::on_pushButtonBaudGet_clicked()
+{
+    radar.readPortSettings();
+}
+
+void Model1Form::on_pushButtonBaudSet_clicked()
+{
+    radar.writePortSettings(quint8(ui->comboBoxBaudRate->currentIndex()), quint8(ui->spinBoxDeviceNo->value()));
+}
+
+void Model1Form::on_pushButtonHeightPaint_clicked()
+{
+    heightPlot.showNormal();
+    heightPlot.raise();
+}
+
+void Model1Form::on_comboBoxProtoNum_currentIndexChanged(int index)
+{
+    radar.setProtocolNumber(index);
+}
+
+// ---- Replies --------------------------------------------------------------
+
+void Model1Form::showRadarInfo(const RadarInfo &info)
+{
+    if (const std::optional<QString> model = info.modelText())
+        showValue(ui->labelModel, *model);
+    showValue(ui->labelVersion, info.versionText());
+    if (const std::optional<int> type = info.outputTypeIndex())
+        showValue(ui->labelOutputType, tr(kOutputTypes[*type]));
+    showValue(ui->labelStatus, tr(info.antennaScanOn ? kAntennaScanOn : kAntennaScanOff));
+    showValue(ui->labelPeriod, info.periodText());
+    showValue(ui->labelOutputRate, info.outputRateText());
+}
+
+void Model1Form::showDetectionSettings(const DetectionSettings &settings)
+{
+    // A number the list does not hold leaves the choice as it is.
+    if (settings.protocolNumber < ui->comboBoxProtoNum->count())
+        ui->comboBoxProtoNum->setCurrentIndex(settings.protocolNumber);
+    ui->spinBoxPeriod->setValue(settings.detectPeriod);
+}
+
+void Model1Form::showPortSettings(const PortSettings &settings)
+{
+    if (settings.baudIndex < ui->comboBoxBaudRate->count())
+        ui->comboBoxBaudRate->setCurrentIndex(settings.baudIndex);
+    ui->spinBoxDeviceNo->setValue(settings.deviceNumber);
+}
+
+void Model1Form::showHeight(double height)
+{
+    showValue(ui->labelFinalHeight, heightText(height));
+    emit sendHeight(height);
+}
+
+void Model1Form::showOutcome(Outcome outcome, const QString &argument)
+{
+    switch (outcome) {
+    case Outcome::DetectionReadFinished:
+    case Outcome::DetectionWritten:
+        emit reportMessage(tr(kDone).arg(argument));
+        break;
+    case Outcome::DetectionWriteRefused:
+        emit reportMessage(tr(kError).arg(argument));
+        break;
+    case Outcome::ChecksumError:
+        emit reportMessage(tr(kChecksumError).arg(argument));
+        break;
+    }
+}
+
+// ---- Firmware update ------------------------------------------------------
+
+void Model1Form::on_pushButtonUpdate_clicked()
+{
+    // The password is asked at every press.
+    if (!UpdateConfirmation::confirm(*prompts, true, metaObject()->className()))
+        return;
+    radar.update.begin();
+}
+
+void Model1Form::showUpdateOutcome(FirmwareOutcome outcome)
+{
+    switch (outcome) {
+    case FirmwareOutcome::None:
+        break;
+    case FirmwareOutcome::Succeeded:
+        emit reportMessage(tr(kUpdateSucceeded));
+        prompts->inform(tr(kUpdateTitle), tr(kSuccess));
+        break;
+    case FirmwareOutcome::RadarFailed:
+        emit reportMessage(tr(kUpdateFailed));
+        prompts->inform(tr(kUpdateTitle), tr(kFail));
+        break;
+    case FirmwareOutcome::FileUnreadable:
+        emit reportMessage(tr(kUpdateFailed));
+        break;
+    case FirmwareOutcome::TimedOut:
+        emit reportMessage(tr(kUpdateTimedOut));
+        break;
+    case FirmwareOutcome::FileEmpty:
+        emit reportMessage(tr(kUpdateFileEmpty));
+        break;
+    case FirmwareOutcome::FileTooLarge:
+        emit reportMessage(tr(kUpdateFileTooLarge));
+        break;
+    }
 }

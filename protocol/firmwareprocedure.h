@@ -25,6 +25,13 @@ struct FirmwareStep
     QList<QByteArray> frames;
     std::optional<int> progress;
     FirmwareOutcome outcome = FirmwareOutcome::None;
+    // Sent pauseMs after frames, before the update ends (empty: nothing). The
+    // 1000M radar wants its leave frame twice, a little apart.
+    QByteArray frameAfterPause;
+    int pauseMs = 0;
+    // The frames take the radar out of its update mode: the link goes back to
+    // the user's rate and the update is over.
+    bool leavesUpdateMode = false;
 };
 
 // The part of a firmware update that differs between the radar families: how
@@ -48,6 +55,11 @@ public:
     // true: the file is chosen when the boot loader answers the poll; false:
     // right after the link switched to the boot loader's rate.
     virtual bool waitsForBootLoaderAnswer() const = 0;
+    // true: the rate switch waits for the radar's answer to the enter frame
+    // instead of the enter delay.
+    virtual bool waitsForEnterReply() const { return false; }
+    // What goes out when the user declines to choose a file.
+    virtual FirmwareStep fileChoiceCancelled() { return {}; }
 
     // Begins the transfer of file (drops any earlier one).
     virtual FirmwareStep start(const QString &file) = 0;

@@ -9,6 +9,8 @@ FirmwareUpdate::FirmwareUpdate(std::unique_ptr<FirmwareProcedure> procedure, QOb
     enterTimer.setSingleShot(true);
     connect(&enterTimer, &QTimer::timeout, this, &FirmwareUpdate::switchToBootLoaderRate);
     connect(&tickTimer, &QTimer::timeout, this, [this] { apply(steps->tick()); });
+    pauseTimer.setSingleShot(true);
+    connect(&pauseTimer, &QTimer::timeout, this, &FirmwareUpdate::sendPausedFrame);
 }
 
 FirmwareUpdate::~FirmwareUpdate() = default;
@@ -20,7 +22,15 @@ void FirmwareUpdate::begin()
     emit sendFrame(steps->enterFrame());
     qDebug() << "Send Update Message.";
     emit entering();
-    enterTimer.start(steps->enterDelayMs());
+    if (!steps->waitsForEnterReply())
+        enterTimer.start(steps->enterDelayMs());
+}
+
+void FirmwareUpdate::enterAnswered()
+{
+    if (current != State::Entering || !steps->waitsForEnterReply())
+        return;
+    switchToBootLoaderRate();
 }
 
 void FirmwareUpdate::switchToBootLoaderRate()
@@ -64,8 +74,10 @@ void FirmwareUpdate::fileChosen(const QString &file)
 
 void FirmwareUpdate::fileChoiceCancelled()
 {
-    if (current != State::Transferring)
+    if (current != State::Transferring) {
         current = State::Declined;
+        apply(steps->fileChoiceCancelled());
+    }
     emit cancelled();
 }
 
@@ -88,13 +100,32 @@ void FirmwareUpdate::apply(const FirmwareStep &step)
     } else {
         tickTimer.stop();
     }
-    if (step.outcome == FirmwareOutcome::None)
+    if (!step.frameAfterPause.isEmpty()) {
+        pausedStep = step;
+        pauseTimer.start(step.pauseMs);
+        return;
+    }
+    finish(step);
+}
+
+void FirmwareUpdate::sendPausedFrame()
+{
+    emit sendFrame(pausedStep.frameAfterPause);
+    finish(pausedStep);
+    pausedStep = FirmwareStep();
+}
+
+void FirmwareUpdate::finish(const FirmwareStep &step)
+{
+    const FirmwareOutcome outcome = step.outcome;
+    if (outcome == FirmwareOutcome::None && !step.leavesUpdateMode)
         return;
     current = State::Idle;
     // The radar runs its firmware at the configured rate again; after a time-out
     // the link stays at the boot loader's rate, where a radar still in its boot
     // loader answers the next poll and is offered the file again.
-    if (step.outcome == FirmwareOutcome::Succeeded || step.outcome == FirmwareOutcome::RadarFailed)
+    if (outcome == FirmwareOutcome::Succeeded || outcome == FirmwareOutcome::RadarFailed || step.leavesUpdateMode)
         emit userRateRequested();
-    emit finished(step.outcome);
+    if (outcome != FirmwareOutcome::None)
+        emit finished(outcome);
 }

@@ -11,7 +11,8 @@
 // The sequence every firmware update follows, whatever the family:
 //
 //   Idle --begin()--> Entering: the enter frame is sent; after the procedure's
-//     delay the serial link is asked to switch to the boot loader's rate
+//     delay (or, for a procedure that waits for it, at enterAnswered()) the
+//     serial link is asked to switch to the boot loader's rate
 //   --> AwaitingBootLoader (when the procedure waits for the boot loader's poll
 //     answer) --bootLoaderAnswered()--> ChoosingFile, or straight to ChoosingFile
 //   --fileChosen()--> Transferring: frames, ticks and replies go through the
@@ -19,6 +20,9 @@
 //     serial link is asked to go back to its own rate)
 //   fileChoiceCancelled() --> Declined: the radar stays in its boot loader; its
 //     poll answers are only reported until begin() again.
+//   A step that takes the radar out of its update mode (leavesUpdateMode, e.g.
+//     the 1000M leave frame after a declined or refused file) ends in Idle and
+//     asks the serial link back to the user's rate.
 //   fileChosen() starts the transfer of that file from any state, dropping a
 //     transfer that runs.
 //
@@ -42,6 +46,8 @@ public:
 
     // The user confirmed an update: ask the radar into its boot loader.
     void begin();
+    // The radar answered the enter frame (procedures that wait for it).
+    void enterAnswered();
     // The radar answered the poll from its boot loader.
     void bootLoaderAnswered();
     void fileChosen(const QString &file);
@@ -51,6 +57,8 @@ public:
 
     QTimer enterTimer;
     QTimer tickTimer;
+    // Holds back the frame a step wants sent after a pause, and the update's end.
+    QTimer pauseTimer;
 
 signals:
     void sendFrame(const QByteArray &frame);
@@ -71,9 +79,12 @@ signals:
 private:
     void switchToBootLoaderRate();
     void apply(const FirmwareStep &step);
+    void sendPausedFrame();
+    void finish(const FirmwareStep &step);
 
     std::unique_ptr<FirmwareProcedure> steps;
     State current = State::Idle;
+    FirmwareStep pausedStep;
 };
 
 #endif // FIRMWAREUPDATE_H

@@ -280,6 +280,245 @@
     </message>
 </context>
 <context>
+    <name>Model1Form</name>
+    <message>
+        <source>雷达信息</source>
+        <translation>Radar Information</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>Get</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>版本</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>周期</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>输出频率</source>
+        <translation>Output Rate</translation>
+    </message>
+    <message>
+        <source>输出类型</source>
+        <translation>Output Type</translation>
+    </message>
+    <message>
+        <source>空</source>
+        <translation>Empty</translation>
+    </message>
+    <message>
+        <source>雷达配置</source>
+        <translation>Radar Configuration</translation>
+    </message>
+    <message>
+        <source>检测周期</source>
+        <translation>Detect Period</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud Rate</translation>
+    </message>
+    <message>
+        <source>协议号</source>
+        <translation>Protocol Number</translation>
+    </message>
+    <message>
+        <source>设备号</source>
+        <translation>Device Number</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>高度信息</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>高度值</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>高度值可信度</source>
+        <translation>Height Value Reliability</translation>
+    </message>
+    <message>
+        <source>折线图</source>
+        <translation>Line Chart</translation>
+    </message>
+    <message>
+        <source>系统升级</source>
+        <translation>System Upgrade</translation>
+    </message>
+    <message>
+        <source>升级</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>0 - 无</source>
+        <translation>0-NONE</translation>
+    </message>
+    <message>
+        <source>1 - 目标</source>
+        <translation>1-Target</translation>
+    </message>
+    <message>
+        <source>2 - 点迹</source>
+        <translation>2-Plot</translation>
+    </message>
+    <message>
+        <source>3 - 模拟</source>
+        <translation>3-Simulate</translation>
+    </message>
+    <message>
+        <source>1 - 天线扫描开启</source>
+        <translation>1-Antenna Scan Open</translation>
+    </message>
+    <message>
+        <source>0 - 天线扫描关闭</source>
+        <translation>0-Antenna Scan Close</translation>
+    </message>
+    <message>
+        <source>完成(%1)!</source>
+        <translation>Complete (%1)!</translation>
+    </message>
+    <message>
+        <source>错误(%1)!</source>
+        <translation>Error (%1)!</translation>
+    </message>
+    <message>
+        <source>校验和错误(%1)!</source>
+        <translation>Checksum Error (%1)!</translation>
+    </message>
+    <message>
+        <source>选择升级文件</source>
+        <translation>Choose Update File</translation>
+    </message>
+    <message>
+        <source>成功!</source>
+        <translation>Success!</translation>
+    </message>
+    <message>
+        <source>失败!</source>
+        <translation>Fail!</translation>
+    </message>
+    <message>
+        <source>升级取消!</source>
+        <translation>Update Cancel!</translation>
+    </message>
+    <message>
+        <source>升级成功!</source>
+        <translation>Update Success!</translation>
+    </message>
+    <message>
+        <source>升级失败!</source>
+        <translation>Update Fail!</translation>
+    </message>
+    <message>
+        <source>升级超时!</source>
+        <translation>Update Timeout!</translation>
+    </message>
+    <message>
+        <source>升级文件为空!</source>
+        <translation>Update File Empty!</translation>
+    </message>
+    <message>
+        <source>升级文件过大!</source>
+        <translation>Update File Too Large!</translation>
+    </message>
+    <message>
+        <source>是否升级</source>
+        <translation>Upgrade Or Not</translation>
+    </message>
+    <message>
+        <source>密码验证</source>
+        <translation>Password Confirm</translation>
+    </message>
+    <message>
+        <source>请输入密码:</source>
+        <translation>Input Password:</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>密码正确！</source>
+        <translation>Password Correct!</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>密码错误！</source>
+        <translation>Incorrect Password!</translation>
+    </message>
+    <message>
+        <source>0 - KLV协议</source>
+        <translation>0 - KLV Protocol</translation>
+    </message>
+    <message>
+        <source>1 - 调试(VER2)</source>
+        <translation>1 - Debug(VER2)</translation>
+    </message>
+    <message>
+        <source>2 - 48协议</source>
+        <translation>2 - 48 Protocol</translation>
+    </message>
+    <message>
+        <source>3 - 兼容NRA24协议</source>
+        <translation>3 - Compatible with NRA24 Protocol</translation>
+    </message>
+    <message>
+        <source>4 - 兼容TF03协议</source>
+        <translation>4 - Compatible with TF03 Protocol</translation>
+    </message>
+    <message>
+        <source>5 - RS485总线协议</source>
+        <translation>5 - RS485 Bus Protocol</translation>
+    </message>
+    <message>
+        <source>6 - CAN通讯协议</source>
+        <translation>6 - CAN Communication Protocol</translation>
+    </message>
+    <message>
+        <source>7 - 兼容NRA24CAN协议</source>
+        <translation>7 - Compatible with NRA24CAN Protocol</translation>
+    </message>
+    <message>
+        <source>8 - 4FDD协议(VER1)</source>
+        <translation>8 - 4FDD Protocol (VER1)</translation>
+    </message>
+    <message>
+        <source>9 - AAAA协议(BOOK)</source>
+        <translation>9 - AAAA Protocol (BOOK)</translation>
+    </message>
+    <message>
+        <source>10-BOYING</source>
+        <translation>10-BOYING</translation>
+    </message>
+    <message>
+        <source>11-无</source>
+        <translation>11-NONE</translation>
+    </message>
+</context>
+<context>
     <name>Model2Form</name>
     <message>
         <source>雷达基本信息</source>

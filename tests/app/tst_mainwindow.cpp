@@ -187,7 +187,7 @@ void TestMainWindow::linkMenuRunsTheChosenEntryLast()
     for (BaseDialog *form : { static_cast<BaseDialog *>(&window->model1Form), static_cast<BaseDialog *>(&window->model2Form) }) {
         QCOMPARE(form->ui->stackedWidget->currentWidget(), &form->comForm);
         QCOMPARE(form->link, LinkKind::Rs485);
-        QCOMPARE(form->controller->linkType, LinkKind::Uart);
+        QCOMPARE(form->controller->linkType, LinkKind::Rs485);
     }
     window->ui->actionNetServer->setChecked(true);
     QCOMPARE(window->model77gForm.ui->stackedWidget->currentWidget(), &window->model77gForm.netServerDialog);
