@@ -3,13 +3,19 @@
 
 #include <QByteArray>
 #include <QCanBusFrame>
+#include "basedialog.h"
 #include "logcapture.h"
 
+#include <QComboBox>
 #include <QGroupBox>
+#include <QPushButton>
+#include <QTest>
 #include <QList>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 // Lets QSignalSpy and QVariant carry the frames the forms emit.
 Q_DECLARE_METATYPE(QCanBusFrame)
@@ -119,5 +125,26 @@ struct Traffic
     QSignalSpy can;
     QSignalSpy reports;
 };
+
+// Opens the form's serial page on path at rate, as a user would.
+inline bool connectSerial(BaseDialog &form, const QString &path, const QString &rate = QStringLiteral("115200"))
+{
+    form.showComPage();
+    form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortNum"))->setCurrentText(path);
+    form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortBaud"))->setCurrentText(rate);
+    form.comForm.findChild<QPushButton *>(QStringLiteral("pushButtonComPotConnect"))->click();
+    return form.comForm.serialPort.isOpen();
+}
+
+// Polls the radar once a second until done holds, for at most 20 s.
+inline bool pollUntil(BaseDialog &form, const std::function<bool()> &done)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QMetaObject::invokeMethod(&form.controller->pollTimer, "timeout");
+        if (QTest::qWaitFor(done, 1000))
+            return true;
+    }
+    return false;
+}
 
 #endif // FORMTESTHELPERS_H

@@ -31,10 +31,8 @@ private slots:
     void silentRadarTimesOut();
 
 private:
-    static bool connectSerial(Model1Form &form, const QString &path);
     // Sends the form's radar-information poll until done holds, waiting up to
     // a second for each answer, as the form's poll timer would.
-    static bool pollUntil(Model1Form &form, const std::function<bool()> &done);
     static QString labelText(Model1Form &form, const char *name);
     static QByteArray firmwareOfSize(int size);
 };
@@ -48,25 +46,6 @@ void TestModel1FormEndToEnd::init()
 {
     if (qEnvironmentVariableIsEmpty("VELMORO_RADARSIM"))
         QSKIP("the radar simulator is not built");
-}
-
-bool TestModel1FormEndToEnd::connectSerial(Model1Form &form, const QString &path)
-{
-    form.showComPage();
-    form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortNum"))->setCurrentText(path);
-    form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortBaud"))->setCurrentText(QStringLiteral("115200"));
-    form.comForm.findChild<QPushButton *>(QStringLiteral("pushButtonComPotConnect"))->click();
-    return form.comForm.serialPort.isOpen();
-}
-
-bool TestModel1FormEndToEnd::pollUntil(Model1Form &form, const std::function<bool()> &done)
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QMetaObject::invokeMethod(&form.controller->pollTimer, "timeout");
-        if (QTest::qWaitFor(done, 1000))
-            return true;
-    }
-    return false;
 }
 
 QString TestModel1FormEndToEnd::labelText(Model1Form &form, const char *name)

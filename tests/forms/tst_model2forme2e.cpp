@@ -27,7 +27,6 @@ private slots:
 
 private:
     // Chooses the serial page, types the path, picks the rate and connects.
-    static bool connectSerial(Model2Form &form, const QString &path, const QString &rate);
     static QSpinBox *advanceSpinBox(Model2Form &form, const char *name)
     {
         return form.advanceDialog.findChild<QSpinBox *>(QLatin1String(name));
@@ -40,15 +39,6 @@ void TestModel2FormEndToEnd::init()
 {
     if (qEnvironmentVariableIsEmpty("VELMORO_RADARSIM"))
         QSKIP("the radar simulator is not built");
-}
-
-bool TestModel2FormEndToEnd::connectSerial(Model2Form &form, const QString &path, const QString &rate)
-{
-    form.showComPage();
-    form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortNum"))->setCurrentText(path);
-    form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortBaud"))->setCurrentText(rate);
-    form.comForm.findChild<QPushButton *>(QStringLiteral("pushButtonComPotConnect"))->click();
-    return form.comForm.serialPort.isOpen();
 }
 
 void TestModel2FormEndToEnd::settingsReadWrittenAndReadBack_data()

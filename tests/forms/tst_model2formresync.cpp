@@ -50,19 +50,9 @@ private slots:
 
 private:
     // Chooses the serial page, types the path and connects at 115200 baud.
-    static bool connectSerial(Model2Form &form, const QString &path);
 
     static constexpr int kTimeoutMs = 10000;
 };
-
-bool TestModel2FormResync::connectSerial(Model2Form &form, const QString &path)
-{
-    form.showComPage();
-    form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortNum"))->setCurrentText(path);
-    form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortBaud"))->setCurrentText(QStringLiteral("115200"));
-    form.comForm.findChild<QPushButton *>(QStringLiteral("pushButtonComPotConnect"))->click();
-    return form.comForm.serialPort.isOpen();
-}
 
 void TestModel2FormResync::simulatedStreamReachesLabelAndPlot_data()
 {

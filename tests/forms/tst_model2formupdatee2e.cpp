@@ -26,10 +26,8 @@ private slots:
     void firmwareReachesTheRadar();
 
 private:
-    static bool connectSerial(Model2Form &form, const QString &path);
     // Sends the form's device-information poll until done holds, waiting up to
     // a second for each answer, as the form's poll timer would.
-    static bool pollUntil(Model2Form &form, const std::function<bool()> &done);
 };
 
 void TestModel2FormUpdateEndToEnd::initTestCase()
@@ -41,25 +39,6 @@ void TestModel2FormUpdateEndToEnd::init()
 {
     if (qEnvironmentVariableIsEmpty("VELMORO_RADARSIM"))
         QSKIP("the radar simulator is not built");
-}
-
-bool TestModel2FormUpdateEndToEnd::connectSerial(Model2Form &form, const QString &path)
-{
-    form.showComPage();
-    form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortNum"))->setCurrentText(path);
-    form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortBaud"))->setCurrentText(QStringLiteral("115200"));
-    form.comForm.findChild<QPushButton *>(QStringLiteral("pushButtonComPotConnect"))->click();
-    return form.comForm.serialPort.isOpen();
-}
-
-bool TestModel2FormUpdateEndToEnd::pollUntil(Model2Form &form, const std::function<bool()> &done)
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QMetaObject::invokeMethod(&form.controller->pollTimer, "timeout");
-        if (QTest::qWaitFor(done, 1000))
-            return true;
-    }
-    return false;
 }
 
 void TestModel2FormUpdateEndToEnd::firmwareReachesTheRadar_data()
