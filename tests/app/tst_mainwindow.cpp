@@ -387,15 +387,21 @@ void TestMainWindow::languageSwitch()
 void TestMainWindow::closingClosesThePlotWindows()
 {
     window->show();
-    Model2Form &form = window->model2Form;
-    form.heightPlot.show();
-    form.waveDataDialog.show();
-    form.advanceDialog.show();
+    const QList<RadarConfigForm *> forms{&window->model2Form, &window->model77gForm};
+    for (RadarConfigForm *form : forms) {
+        form->heightPlot.show();
+        form->waveDataDialog.show();
+        form->advanceDialog.show();
+    }
+    window->model1Form.heightPlot.show();
     QVERIFY(window->close());
-    QVERIFY(!form.heightPlot.isVisible());
-    QVERIFY(!form.waveDataDialog.isVisible());
-    // The advanced-parameter dialog is the user's to close.
-    QVERIFY(form.advanceDialog.isVisible());
+    for (RadarConfigForm *form : forms) {
+        QVERIFY(!form->heightPlot.isVisible());
+        QVERIFY(!form->waveDataDialog.isVisible());
+        // The advanced-parameter dialog is the user's to close.
+        QVERIFY(form->advanceDialog.isVisible());
+    }
+    QVERIFY(!window->model1Form.heightPlot.isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)
