@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "appsettings.h"
 #include "logmessagehandler.h"
 #include "windowrules.h"
 
@@ -95,10 +96,10 @@ MainWindow::MainWindow(QWidget *parent)
         QApplication::installTranslator(&qtTranslator);
 
     connect(modelGroup, &QActionGroup::triggered, this, [](QAction *action) {
-        QSettings(QStringLiteral("KLV"), QStringLiteral("Velmoro")).setValue(kSettingLastModel, action->objectName());
+        QSettings(AppSettings::organisation(), AppSettings::application()).setValue(kSettingLastModel, action->objectName());
     });
     connect(linkGroup, &QActionGroup::triggered, this, [](QAction *action) {
-        QSettings(QStringLiteral("KLV"), QStringLiteral("Velmoro")).setValue(kSettingLastLink, action->objectName());
+        QSettings(AppSettings::organisation(), AppSettings::application()).setValue(kSettingLastLink, action->objectName());
     });
     restoreLastChoices();
 
@@ -153,7 +154,7 @@ void MainWindow::showDevicePage(int index)
 // longer exists is skipped.
 void MainWindow::restoreLastChoices()
 {
-    const QSettings settings(QStringLiteral("KLV"), QStringLiteral("Velmoro"));
+    const QSettings settings(AppSettings::organisation(), AppSettings::application());
     for (QActionGroup *group : { modelGroup, linkGroup }) {
         const QString name = settings.value(group == modelGroup ? kSettingLastModel : kSettingLastLink).toString();
         for (QAction *action : group->actions()) {

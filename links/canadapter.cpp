@@ -7,6 +7,8 @@
 #include <QMutexLocker>
 #include <QSettings>
 
+#include "appsettings.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -129,7 +131,7 @@ quint32 CanAdapter::openDevice(quint32 deviceType, quint32 deviceIndex, quint32 
     if (open || deviceType != DeviceType || deviceIndex >= DeviceCount)
         return 0;
 
-    const QSettings settings(QStringLiteral("KLV"), QStringLiteral("Velmoro"));
+    const QSettings settings(AppSettings::organisation(), AppSettings::application());
     const QString plugin = settings.value(PluginKey, QStringLiteral("socketcan")).toString();
     const QString patterns[ChannelCount] = { settings.value(Channel0Key, QStringLiteral("can%1")).toString(),
                                              settings.value(Channel1Key).toString() };

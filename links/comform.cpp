@@ -1,6 +1,8 @@
 #include "comform.h"
 #include "ui_comform.h"
 
+#include "appsettings.h"
+
 #include <QDebug>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -35,7 +37,7 @@ const ParityEntry kParityEntries[] = {
 ComForm::ComForm(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::ComForm)
-    , settings(QStringLiteral("KLV"), QStringLiteral("Velmoro"))
+    , settings(AppSettings::organisation(), AppSettings::application())
 {
     ui->setupUi(this);
     enumeratePorts();

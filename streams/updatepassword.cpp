@@ -1,11 +1,11 @@
 #include "updatepassword.h"
 
+#include "appsettings.h"
+
 #include <QSettings>
 
 namespace {
 
-constexpr char SettingsOrganisation[] = "KLV";
-constexpr char SettingsApplication[] = "Velmoro";
 constexpr char UpdatePasswordKey[] = "UpdatePassword";
 constexpr char DefaultUpdatePassword[] = "2753";
 
@@ -18,7 +18,7 @@ bool updatePasswordMatches(const QString &input)
     const QString answer = input.trimmed();
     if (answer.isEmpty())
         return false;
-    const QSettings settings{QLatin1String(SettingsOrganisation), QLatin1String(SettingsApplication)};
+    const QSettings settings{AppSettings::organisation(), AppSettings::application()};
     const QString password =
         settings.value(QLatin1String(UpdatePasswordKey), QLatin1String(DefaultUpdatePassword)).toString();
     return answer == password;
