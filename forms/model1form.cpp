@@ -3,7 +3,7 @@
 #include "ui_model1form.h"
 
 #include "baudlists.h"
-#include "updateconfirmation.h"
+#include "update1000mview.h"
 #include "userprompts.h"
 
 #include <QCoreApplication>
@@ -24,16 +24,6 @@ const char *const kAntennaScanOff = QT_TRANSLATE_NOOP("Model1Form", "0 - 天线�
 const char *const kDone = QT_TRANSLATE_NOOP("Model1Form", "完成(%1)!");
 const char *const kError = QT_TRANSLATE_NOOP("Model1Form", "错误(%1)!");
 const char *const kChecksumError = QT_TRANSLATE_NOOP("Model1Form", "校验和错误(%1)!");
-const char *const kChooseFile = QT_TRANSLATE_NOOP("Model1Form", "选择升级文件");
-const char *const kUpdateCancelled = QT_TRANSLATE_NOOP("Model1Form", "升级取消!");
-const char *const kUpdateTitle = QT_TRANSLATE_NOOP("Model1Form", "升级");
-const char *const kSuccess = QT_TRANSLATE_NOOP("Model1Form", "成功!");
-const char *const kFail = QT_TRANSLATE_NOOP("Model1Form", "失败!");
-const char *const kUpdateSucceeded = QT_TRANSLATE_NOOP("Model1Form", "升级成功!");
-const char *const kUpdateFailed = QT_TRANSLATE_NOOP("Model1Form", "升级失败!");
-const char *const kUpdateTimedOut = QT_TRANSLATE_NOOP("Model1Form", "升级超时!");
-const char *const kUpdateFileEmpty = QT_TRANSLATE_NOOP("Model1Form", "升级文件为空!");
-const char *const kUpdateFileTooLarge = QT_TRANSLATE_NOOP("Model1Form", "升级文件过大!");
 
 QString heightText(double height)
 {
@@ -53,6 +43,7 @@ Model1Form::Model1Form(QWidget *parent)
     ui->setupUi(this);
     for (QWidget *group : {ui->groupBoxInfo, ui->groupBoxConfig, ui->groupBoxHeight, ui->groupBoxUpdate})
         BaseDialog::ui->verticalLayout->addWidget(group);
+    updateView = new Update1000mView(radar.update, *this, *ui->progressBar, [this]() -> UserPrompts & { return *prompts; });
     setUserPrompts(new DialogPrompts(this));
 
     connect(this, &BaseDialog::sendHeight, &heightPlot, &PaintHeightForm::dataReceived);
@@ -66,23 +57,6 @@ Model1Form::Model1Form(QWidget *parent)
     connect(&radar, &Radar1000mController::checksumErrorRecorded, this, [this](const ChecksumRecord &record) {
         logChecksumError(record.tag, record.checksum, record.checksumActual, record.frame);
     });
-
-    FirmwareUpdate &update = radar.update;
-    connect(&update, &FirmwareUpdate::bootLoaderRateRequested, &comForm, &ComForm::reopenAtRate);
-    connect(&update, &FirmwareUpdate::userRateRequested, this, [this] {
-        // The second leave frame was queued a moment ago; closing the port
-        // would drop it.
-        comForm.serialPort.flush();
-        comForm.reopenAtChosenRate();
-    });
-    connect(&update, &FirmwareUpdate::fileChoiceRequested, this,
-            [this](const QString &filter) { prompts->showFileChooser(tr(kChooseFile), filter); });
-    connect(&update, &FirmwareUpdate::progressChanged, this, [this](int percent) {
-        ui->progressBar->setValue(percent);
-        emit reportMessage(QString::number(ui->progressBar->value()) + QLatin1Char('%'));
-    });
-    connect(&update, &FirmwareUpdate::cancelled, this, [this] { emit reportMessage(tr(kUpdateCancelled)); });
-    connect(&update, &FirmwareUpdate::finished, this, &Model1Form::showUpdateOutcome);
 
     ui->pushButtonBaudGet->show();
     ui->pushButtonGetInfo->hide();
@@ -223,36 +197,5 @@ void Model1Form::showOutcome(Outcome outcome, const QString &argument)
 
 void Model1Form::on_pushButtonUpdate_clicked()
 {
-    // The password is asked at every press.
-    if (!UpdateConfirmation::confirm(*prompts, true, metaObject()->className()))
-        return;
-    radar.update.begin();
-}
-
-void Model1Form::showUpdateOutcome(FirmwareOutcome outcome)
-{
-    switch (outcome) {
-    case FirmwareOutcome::None:
-        break;
-    case FirmwareOutcome::Succeeded:
-        emit reportMessage(tr(kUpdateSucceeded));
-        prompts->inform(tr(kUpdateTitle), tr(kSuccess));
-        break;
-    case FirmwareOutcome::RadarFailed:
-        emit reportMessage(tr(kUpdateFailed));
-        prompts->inform(tr(kUpdateTitle), tr(kFail));
-        break;
-    case FirmwareOutcome::FileUnreadable:
-        emit reportMessage(tr(kUpdateFailed));
-        break;
-    case FirmwareOutcome::TimedOut:
-        emit reportMessage(tr(kUpdateTimedOut));
-        break;
-    case FirmwareOutcome::FileEmpty:
-        emit reportMessage(tr(kUpdateFileEmpty));
-        break;
-    case FirmwareOutcome::FileTooLarge:
-        emit reportMessage(tr(kUpdateFileTooLarge));
-        break;
-    }
+    updateView->start();
 }

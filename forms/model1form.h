@@ -8,6 +8,7 @@
 #include <QHash>
 
 class QLabel;
+class Update1000mView;
 class UserPrompts;
 
 namespace Ui {
@@ -57,10 +58,10 @@ private:
     void showPortSettings(const QvPayloads::PortSettings &settings);
     void showHeight(double height);
     void showOutcome(Radar1000mController::Outcome outcome, const QString &argument);
-    void showUpdateOutcome(FirmwareOutcome outcome);
 
     Ui::Model1Form *ui;
     UserPrompts *prompts = nullptr;
+    Update1000mView *updateView = nullptr;
     QHash<QLabel *, QString> shownValues; // what the radar's values last put in each label
 };
 

@@ -4,7 +4,7 @@
 #include "baudlists.h"
 
 Model2Form::Model2Form(QWidget *parent)
-    : RadarConfigForm(parent)
+    : RadarConfigForm(new RadarConfigController, parent)
     , ui(new Ui::Model2Form)
 {
     // The base's form description already named this dialog; setupUi keeps a

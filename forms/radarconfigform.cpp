@@ -68,8 +68,8 @@ RadarConfigController::CanHeightProtocol canHeightProtocolForText(const QString 
 
 } // namespace
 
-RadarConfigForm::RadarConfigForm(QWidget *parent)
-    : BaseDialog(new RadarConfigController, parent)
+RadarConfigForm::RadarConfigForm(RadarConfigController *controller, QWidget *parent)
+    : BaseDialog(controller, parent)
     , radar(static_cast<RadarConfigController &>(*controller))
 {
     portReopenTimer.setSingleShot(true);
@@ -109,6 +109,8 @@ RadarConfigForm::RadarConfigForm(QWidget *parent)
     connect(&update, &FirmwareUpdate::userRateRequested, this, &RadarConfigForm::reopenSerialPort);
     connect(&update, &FirmwareUpdate::fileChoiceRequested, this,
             [this](const QString &filter) { prompts->showFileChooser(QString(), filter); });
+    fileChooserOwner = &update;
+    offerChosenFileTo(update);
     connect(&update, &FirmwareUpdate::progressChanged, this, [this](int percent) {
         w.progressBar->setValue(percent);
         emit reportMessage(QString::number(percent) + QLatin1Char('%'));
@@ -597,14 +599,19 @@ void RadarConfigForm::startFirmwareUpdate()
     radar.update.begin();
 }
 
+void RadarConfigForm::offerChosenFileTo(FirmwareUpdate &update)
+{
+    connect(&update, &FirmwareUpdate::fileChoiceRequested, this, [this, &update] { fileChooserOwner = &update; });
+}
+
 void RadarConfigForm::handleSelectedFile(const QString &file)
 {
-    radar.update.fileChosen(file);
+    fileChooserOwner->fileChosen(file);
 }
 
 void RadarConfigForm::handleDialogCancel()
 {
-    radar.update.fileChoiceCancelled();
+    fileChooserOwner->fileChoiceCancelled();
 }
 
 void RadarConfigForm::showUpdateOutcome(FirmwareOutcome outcome)

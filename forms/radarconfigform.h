@@ -153,7 +153,8 @@ public slots:
     void on_checkBoxSaveWave_stateChanged(int state);
 
 protected:
-    explicit RadarConfigForm(QWidget *parent);
+    // Takes ownership of the family's controller.
+    RadarConfigForm(RadarConfigController *controller, QWidget *parent);
 
     // Called by the concrete form right after its setupUi().
     void bindWidgets(const RadarConfigWidgets &widgets);
@@ -170,8 +171,12 @@ protected:
     // The 24G update: confirmation and password, then the enter-update command.
     // Called by the concrete form's update button.
     void startFirmwareUpdate();
+    // The file the user picks goes to the update that asked for the chooser last.
+    void offerChosenFileTo(FirmwareUpdate &update);
 
     RadarConfigWidgets w;
+
+    UserPrompts &userPrompts() const { return *prompts; }
 
 private:
     // Shows a value the radar sent in one of the form's value labels.
@@ -194,6 +199,7 @@ private:
     void showDetectionParams(const RadarPayloads::DetectionParams &params);
 
     UserPrompts *prompts = nullptr;
+    FirmwareUpdate *fileChooserOwner = nullptr;
     QHash<QLabel *, QString> shownValues; // what the radar's values last put in each label
     // Validity byte of the height being shown, for its recording; only the KLV
     // output protocol has one.

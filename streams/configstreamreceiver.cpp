@@ -302,6 +302,13 @@ const ReceiveEvent &ConfigStreamReceiver::finish(QByteArray &buffer, HeightProto
         const int height = indexOfHeightFrameStart(buffer, protocol);
         if (height >= 0)
             keep = qMin(keep, height);
+        if (otherHeader) {
+            const int other = indexOfBytes(buffer, otherHeader, 2);
+            if (other >= 0)
+                keep = qMin(keep, other);
+            else if (buffer.back() == otherHeader[0])
+                keep = qMin(keep, buffer.size() - 1);
+        }
         buffer.remove(0, keep);
     }
     putBackWaiting(buffer);

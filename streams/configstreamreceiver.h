@@ -72,6 +72,11 @@ public:
     // reference stays valid until the next call of start() or next().
     const ReceiveEvent &next(QByteArray &buffer, HeightProtocol protocol);
 
+    // Frames of another kind share the stream and a step at FrameLoopDone takes
+    // them out (the 77G radar's update replies): at Finished the bytes from the
+    // first of their two header bytes on stay, so one still arriving survives.
+    void keepFramesWithHeader(const char *header) { otherHeader = header; }
+
 private:
     enum class Phase { Idle, Overflowed, Begin, KlvHeights, Frames, FramesDone, Heights };
 
@@ -94,6 +99,7 @@ private:
     int leftSize = 0;
     // The frame loop has looked at every header before this index.
     int searchFrom = 0;
+    const char *otherHeader = nullptr;
 };
 
 #endif // CONFIGSTREAMRECEIVER_H

@@ -46,6 +46,13 @@ void QvStreamReceiver::start(QByteArray &buffer, const QByteArray &bytes)
     phase = Phase::Frames;
 }
 
+void QvStreamReceiver::startOnBuffer(QByteArray &buffer)
+{
+    waiting.forgetIfReplaced(buffer);
+    waiting.putBack(buffer);
+    phase = Phase::Frames;
+}
+
 const ReceiveEvent &QvStreamReceiver::next(QByteArray &buffer, HeightProtocol protocol)
 {
     waiting.forgetIfReplaced(buffer);

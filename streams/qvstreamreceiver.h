@@ -56,6 +56,10 @@ public:
     // more it is cleared and the chunk dropped (next() then reports Overflow),
     // otherwise the chunk is appended.
     void start(QByteArray &buffer, const QByteArray &bytes);
+    // Begins a call on the bytes already in the buffer, with no overflow rule:
+    // another receive loop appended them (the 77G radar's update replies share
+    // its configuration stream). Pass HeightProtocol::None to take frames only.
+    void startOnBuffer(QByteArray &buffer);
 
     // The next event of the current call; Finished once the call is over. The
     // reference stays valid until the next call of start() or next().

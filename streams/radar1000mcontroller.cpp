@@ -107,8 +107,27 @@ void Radar1000mController::receiveBytes(const QByteArray &bytes)
     }
 }
 
+bool Radar1000mController::passUpdateReply(FirmwareUpdate &update, const QByteArray &frame)
+{
+    switch (quint8(frame.at(QvFrame::CommandOffset))) {
+    case QvCommand::EnterUpdate:
+        qDebug() << "Radar Enter OTA Mode Decode.";
+        update.enterAnswered();
+        return true;
+    case QvCommand::UpdateReady:
+    case QvCommand::ProgramBlock:
+    case QvCommand::UpdateFinish:
+        update.handleReply(frame);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Radar1000mController::dispatchFrame(const QByteArray &frame)
 {
+    if (passUpdateReply(update, frame))
+        return;
     switch (quint8(frame.at(QvFrame::CommandOffset))) {
     case QvCommand::RadarInfo:
         handleRadarInfo(frame);
@@ -118,15 +137,6 @@ void Radar1000mController::dispatchFrame(const QByteArray &frame)
         break;
     case QvCommand::PortSettings:
         handlePortSettings(frame);
-        break;
-    case QvCommand::EnterUpdate:
-        qDebug() << "Radar Enter OTA Mode Decode.";
-        update.enterAnswered();
-        break;
-    case QvCommand::UpdateReady:
-    case QvCommand::ProgramBlock:
-    case QvCommand::UpdateFinish:
-        update.handleReply(frame);
         break;
     default:
         break;

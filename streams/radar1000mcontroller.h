@@ -49,6 +49,10 @@ public:
     FirmwareUpdate update;
     Firmware1000mProcedure &updateProcedure();
 
+    // Hands a reply of the update commands (0x1B to 0x1E) to update; false for
+    // every other command.
+    static bool passUpdateReply(FirmwareUpdate &update, const QByteArray &frame);
+
 signals:
     void radarInfoReceived(const QvPayloads::RadarInfo &info);
     void detectionSettingsReceived(const QvPayloads::DetectionSettings &settings);

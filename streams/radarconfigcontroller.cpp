@@ -261,8 +261,14 @@ void RadarConfigController::decodeReceived(QByteArray &buffer, const QByteArray 
     // One receiver per call: a handler may send requests or clear the buffer,
     // and the receiver keeps no position in it between events.
     ConfigStreamReceiver receiver;
+    if (const char *header = sharedFrameHeader())
+        receiver.keepFramesWithHeader(header);
     receiver.start(buffer, bytes);
     handleEvents(receiver, buffer, channel);
+}
+
+void RadarConfigController::takeSharedFrames(QByteArray &, int)
+{
 }
 
 void RadarConfigController::handleEvents(ConfigStreamReceiver &receiver, QByteArray &buffer, int channel)
@@ -286,10 +292,12 @@ void RadarConfigController::handleEvents(ConfigStreamReceiver &receiver, QByteAr
                 emit heightValidityReceived(event.validity, channel);
             emit heightReceived(event.height, channel);
             break;
+        case ReceiveEvent::FrameLoopDone:
+            takeSharedFrames(buffer, channel);
+            break;
         case ReceiveEvent::Overflow:
         case ReceiveEvent::InvalidLength:
         case ReceiveEvent::IncompleteFrame:
-        case ReceiveEvent::FrameLoopDone:
             break;
         }
     }

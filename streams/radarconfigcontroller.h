@@ -141,11 +141,17 @@ protected:
     void pollRadar() override;
     void readAllSettings() override;
 
-private:
+    // Frames of another kind that share the stream for a while: their two-byte
+    // header while they are taken (nullptr otherwise), and the step that takes
+    // them out of a buffer between the configuration frames and the heights.
+    virtual const char *sharedFrameHeader() const { return nullptr; }
+    virtual void takeSharedFrames(QByteArray &buffer, int channel);
 
+    void recordChecksumError(const ChecksumRecord &record, const QString &argument);
+
+private:
     void handleEvents(ConfigStreamReceiver &receiver, QByteArray &buffer, int channel);
     void dispatchFrame(const QByteArray &frame, int channel);
-    void recordChecksumError(const ChecksumRecord &record, const QString &argument);
     bool checkWriteAck(const QByteArray &frame);
     void reportShortReply(const QByteArray &frame);
 
