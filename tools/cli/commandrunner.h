@@ -2,6 +2,7 @@
 #define COMMANDRUNNER_H
 
 #include "cliarguments.h"
+#include "cliexit.h"
 #include "clilink.h"
 #include "replywait.h"
 

@@ -1,7 +1,7 @@
 #ifndef SCRIPTEDCONTROLLER_H
 #define SCRIPTEDCONTROLLER_H
 
-#include <functional>
+#include "scriptedpoll.h"
 
 // A family's radar controller as velmoro-cli drives it: the script asks for
 // every read itself, so the automatic read after the first answer is off, and
@@ -9,7 +9,7 @@
 // to hear the boot loader). pollNow() asks for the device information at once
 // instead of at the next tick.
 template <class Controller>
-class ScriptedController : public Controller
+class ScriptedController : public Controller, public ScriptedPoll
 {
 public:
     ScriptedController()
@@ -18,9 +18,7 @@ public:
         this->setPollCondition([this] { return pollWanted; });
     }
 
-    void pollNow() { this->pollRadar(); }
-
-    bool pollWanted = false;
+    void pollNow() override { this->pollRadar(); }
 };
 
 #endif // SCRIPTEDCONTROLLER_H
