@@ -2,6 +2,7 @@
 
 CliSerialLink::CliSerialLink(const QString &path, qint32 baud, QSerialPort::Parity parity, QObject *parent)
     : CliLink(parent)
+    , path(path)
     , userBaud(baud)
 {
     port.setPortName(path);
@@ -16,7 +17,7 @@ CliSerialLink::CliSerialLink(const QString &path, qint32 baud, QSerialPort::Pari
         // A port that vanishes (an unplugged adapter) ends the run.
         if (error == QSerialPort::ResourceError && port.isOpen()) {
             port.close();
-            emit failed(QStringLiteral("the serial port %1 was lost").arg(port.portName()));
+            emit failed(QStringLiteral("the serial port %1 was lost").arg(this->path));
         }
     });
 }
@@ -24,7 +25,7 @@ CliSerialLink::CliSerialLink(const QString &path, qint32 baud, QSerialPort::Pari
 void CliSerialLink::open()
 {
     if (!port.open(QIODevice::ReadWrite)) {
-        emit failed(QStringLiteral("cannot open %1: %2").arg(port.portName(), port.errorString()));
+        emit failed(QStringLiteral("cannot open %1: %2").arg(path, port.errorString()));
         return;
     }
     emit opened();

@@ -25,6 +25,7 @@ protected:
 
 private:
     QSerialPort port;
+    QString path; // as given: the port keeps only its name
     qint32 userBaud;
 };
 

@@ -16,8 +16,8 @@ CommandRunner::CommandRunner(const CliArguments &arguments, CliLink &link, QObje
             run();
     });
     connect(&link, &CliLink::failed, this, [this](const QString &reason) { finish(ExitFailure, reason); });
-    connect(&wait, &ReplyWait::timedOut, this, [this](const QString &reply) {
-        finish(ExitNoReply, QStringLiteral("No %1 within %2 s.").arg(reply).arg(this->arguments.timeoutMs / 1000.0));
+    connect(&wait, &ReplyWait::timedOut, this, [this](const QString &reply, int waitedMs) {
+        finish(ExitNoReply, QStringLiteral("No %1 within %2 s.").arg(reply).arg(waitedMs / 1000.0));
     });
 }
 

@@ -8,7 +8,7 @@ ReplyWait::ReplyWait(int timeoutMs, QObject *parent)
     connect(&timer, &QTimer::timeout, this, [this] {
         arrived = nullptr;
         then = nullptr;
-        emit timedOut(reply);
+        emit timedOut(reply, timer.interval());
     });
 }
 

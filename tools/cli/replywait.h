@@ -25,7 +25,7 @@ public:
     bool isWaiting() const { return bool(arrived); }
 
 signals:
-    void timedOut(const QString &reply);
+    void timedOut(const QString &reply, int waitedMs);
 
 private:
     int timeoutMs;
