@@ -111,6 +111,7 @@ void TestCliCommandLine::exitStatus_data()
     QTest::newRow("count 0") << serial24g({QStringLiteral("stream"), QStringLiteral("--count"), QStringLiteral("0")}) << 2 << "Bad --count";
     QTest::newRow("duration -1") << serial24g({QStringLiteral("stream"), QStringLiteral("--duration"), QStringLiteral("-1")}) << 2 << "Bad --duration";
     QTest::newRow("password file with get") << serial24g({QStringLiteral("--password-file"), directory.filePath(QStringLiteral("right.txt")), QStringLiteral("get"), QStringLiteral("ports")}) << 2 << "goes with update";
+    QTest::newRow("update over can") << QStringList{QStringLiteral("--family"), QStringLiteral("24G"), QStringLiteral("--can"), QStringLiteral("virtualcan:can0"), QStringLiteral("update"), firmware} << 2 << "not over CAN";
     QTest::newRow("update missing file") << serial24g({QStringLiteral("update"), directory.filePath(QStringLiteral("none.hex"))}) << 2 << "Cannot read the firmware file";
     QTest::newRow("update empty file") << serial24g({QStringLiteral("update"), directory.filePath(QStringLiteral("empty.hex"))}) << 2 << "is empty";
     // The test's stdin is not a terminal and its settings store is empty.

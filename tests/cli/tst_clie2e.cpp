@@ -191,10 +191,12 @@ void TestCliE2e::streamFollowsTheProfile_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<bool>("hasValidity");
     QTest::addColumn<double>("step"); // metres from one height to the next, a step the protocol resolves
-    QTest::newRow("24G KLV pty") << false << "24G" << "KLV" << true << 0.01;
-    QTest::newRow("24G NRA24 tcp") << true << "24G" << "NRA24" << false << 0.01;
-    QTest::newRow("1000M KLV pty") << false << "1000M" << "KLV" << true << 0.01;
-    QTest::newRow("1000M VER2 tcp") << true << "1000M" << "VER2" << false << 0.1;
+    QTest::addColumn<double>("corrupt"); // share of frames sent with a wrong check value
+    QTest::newRow("24G KLV pty") << false << "24G" << "KLV" << true << 0.01 << 0.0;
+    QTest::newRow("24G NRA24 tcp") << true << "24G" << "NRA24" << false << 0.01 << 0.0;
+    QTest::newRow("24G KLV corrupted") << false << "24G" << "KLV" << true << 0.01 << 0.3;
+    QTest::newRow("1000M KLV pty") << false << "1000M" << "KLV" << true << 0.01 << 0.0;
+    QTest::newRow("1000M VER2 tcp") << true << "1000M" << "VER2" << false << 0.1 << 0.0;
 }
 
 void TestCliE2e::streamFollowsTheProfile()
@@ -204,17 +206,24 @@ void TestCliE2e::streamFollowsTheProfile()
     QFETCH(QString, output);
     QFETCH(bool, hasValidity);
     QFETCH(double, step);
+    QFETCH(double, corrupt);
     // A ramp over 100 s at 10 heights a second, rising by step from one height to the next.
     const auto simulator = startSimulator(tcp, {QStringLiteral("--family"), family, QStringLiteral("--output"), output,
                                                 QStringLiteral("--rate"), QStringLiteral("10"), QStringLiteral("--profile"),
                                                 QStringLiteral("ramp"), QStringLiteral("--height"), QStringLiteral("5"),
                                                 QStringLiteral("--span"), QString::number(step * 1000), QStringLiteral("--period"),
-                                                QStringLiteral("100")});
+                                                QStringLiteral("100"), QStringLiteral("--corrupt"),
+                                                QString::number(corrupt), QStringLiteral("--seed"), QStringLiteral("7")});
     QVERIFY(simulator->isRunning());
     const CliRun run = CliRun::of(QStringList{QStringLiteral("--family"), family} + linkTo(*simulator)
                                   + QStringList{QStringLiteral("stream"), QStringLiteral("--count"), QStringLiteral("20")});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    // Frames that fail their check are reported on stderr and give no row.
+    for (const QByteArray &line : run.err.split('\n')) {
+        if (!line.isEmpty())
+            QCOMPARE(line, QByteArray("velmoro-cli: checksum error (KLV)"));
+    }
+    QCOMPARE(run.err.isEmpty(), corrupt == 0.0);
 
     const QList<QByteArray> lines = run.out.trimmed().split('\n');
     QCOMPARE(lines.size(), 21);
@@ -223,6 +232,7 @@ void TestCliE2e::streamFollowsTheProfile()
                                                 "(\\d+\\.\\d{3}),(\\d*),1$"));
     double firstHeight = 0;
     double lastElapsed = -1;
+    int lastStep = -1;
     for (int i = 1; i < lines.size(); ++i) {
         const QRegularExpressionMatch match = row.match(QString::fromLatin1(lines.at(i)));
         QVERIFY2(match.hasMatch(), lines.at(i).constData());
@@ -233,7 +243,12 @@ void TestCliE2e::streamFollowsTheProfile()
         const double height = match.captured(3).toDouble();
         if (i == 1)
             firstHeight = height;
-        QVERIFY2(qAbs(height - (firstHeight + step * (i - 1))) < 0.0015, lines.at(i).constData());
+        // Each height is a later point of the ramp; without lost frames, the next one.
+        const double steps = (height - firstHeight) / step;
+        QVERIFY2(qAbs(steps - std::round(steps)) < 0.15, lines.at(i).constData());
+        const int stepIndex = int(std::round(steps));
+        QVERIFY2(corrupt > 0 ? stepIndex > lastStep : stepIndex == lastStep + 1, lines.at(i).constData());
+        lastStep = stepIndex;
         QCOMPARE(match.captured(4).isEmpty(), !hasValidity);
     }
     QVERIFY(firstHeight >= 5.0 && firstHeight < 5.0 + step * 1000);

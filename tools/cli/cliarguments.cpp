@@ -40,7 +40,8 @@ const char kCommands[] =
     "  stream               Print heights as CSV (local_time,elapsed_s,height_m,validity,channel)\n"
     "                       until interrupted, --count heights or --duration seconds. validity is\n"
     "                       empty where the output protocol has none. Checksum errors go to stderr.\n"
-    "  update FILE          Load firmware (24G: .vdp/.hex; 1000M: .mtp/.hex); progress on stderr.\n"
+    "  update FILE          Load firmware over --serial or --tcp (24G: .vdp/.hex; 77G, 1000M:\n"
+    "                       .mtp/.hex); progress on stderr.\n"
     "                       The password comes from --password-file, else from the \"UpdatePassword\"\n"
     "                       setting of this machine, else from a prompt without echo on a terminal.\n"
     "\n"
@@ -271,6 +272,8 @@ CliArguments CliArguments::parse(const QStringList &arguments)
     if (isSet("password-file") && result.command != Command::Update)
         return failure(QStringLiteral("--password-file goes with update."));
     if (result.command == Command::Update) {
+        if (result.link == LinkKind::Can)
+            return failure(QStringLiteral("The firmware update runs over --serial or --tcp, not over CAN."));
         result.file = words.at(0);
         result.passwordFile = value("password-file");
     }

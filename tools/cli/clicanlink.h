@@ -18,6 +18,7 @@ public:
     ~CliCanLink() override;
 
     LinkKind kind() const override { return LinkKind::Can; }
+    QString name() const override { return plugin + QLatin1Char(':') + interfaceName; }
     void open() override;
     void sendCanFrame(const QCanBusFrame &frame) override;
 

@@ -23,6 +23,8 @@ public:
     using QObject::QObject;
 
     virtual LinkKind kind() const = 0;
+    // What the link reaches, for messages: the port path, HOST:PORT, PLUGIN:INTERFACE.
+    virtual QString name() const = 0;
     virtual void open() = 0;
 
     virtual void sendBytes(const QByteArray &bytes);

@@ -15,6 +15,7 @@ public:
     CliSerialLink(const QString &path, qint32 baud, QSerialPort::Parity parity, QObject *parent = nullptr);
 
     LinkKind kind() const override { return LinkKind::Uart; }
+    QString name() const override { return path; }
     void open() override;
     void sendBytes(const QByteArray &bytes) override;
     void switchToRate(qint32 baud) override;

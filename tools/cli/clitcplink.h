@@ -14,6 +14,7 @@ public:
     CliTcpLink(const QString &host, quint16 port, QObject *parent = nullptr);
 
     LinkKind kind() const override { return LinkKind::TcpClient; }
+    QString name() const override { return QStringLiteral("%1:%2").arg(host).arg(port); }
     void open() override;
     void sendBytes(const QByteArray &bytes) override;
 

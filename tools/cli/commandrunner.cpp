@@ -12,8 +12,8 @@ CommandRunner::CommandRunner(const CliArguments &arguments, CliLink &link, QObje
 {
     output.open(stdout, QIODevice::WriteOnly);
     connect(&link, &CliLink::opened, this, [this] {
-        if (!done)
-            run();
+        linkOpen = true;
+        wait.check();
     });
     connect(&link, &CliLink::failed, this, [this](const QString &reason) { finish(ExitFailure, reason); });
     connect(&wait, &ReplyWait::timedOut, this, [this](const QString &reply, int waitedMs) {
@@ -23,6 +23,8 @@ CommandRunner::CommandRunner(const CliArguments &arguments, CliLink &link, QObje
 
 void CommandRunner::start()
 {
+    // A TCP peer that never answers would otherwise keep the run for minutes.
+    wait.start(QStringLiteral("connection to %1").arg(link.name()), [this] { return linkOpen; }, [this] { run(); });
     link.open();
 }
 

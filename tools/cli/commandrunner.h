@@ -44,6 +44,7 @@ protected:
 
 private:
     bool done = false;
+    bool linkOpen = false;
 };
 
 #endif // COMMANDRUNNER_H

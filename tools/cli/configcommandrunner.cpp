@@ -401,8 +401,17 @@ void ConfigCommandRunner::runStream()
     // The heights are read in the output protocol the radar says it uses.
     read(Group::Detection, [this] {
         const QString comProtocol = ValueLists::comProtocols().value(detection.comProtocol);
+        const QString canProtocol = ValueLists::canProtocols().value(detection.canProtocol);
         radar->setHeightProtocol(heightProtocolForComText(comProtocol));
         radar->setCanHeightProtocol(canHeightProtocolFor(detection.canProtocol));
+        // Waiting for heights that are never decoded would look like a silent radar.
+        if (overCan() ? canHeightProtocolFor(detection.canProtocol) == RadarConfigController::CanHeightProtocol::None
+                      : radar->heightProtocol() == HeightProtocol::None) {
+            finish(ExitFailure, QStringLiteral("The radar sends its heights as %1 (index %2), which is not decoded.")
+                                    .arg(overCan() ? canProtocol : comProtocol)
+                                    .arg(overCan() ? detection.canProtocol : detection.comProtocol));
+            return;
+        }
         heights = std::make_unique<HeightStreamWriter>(output, arguments.count, arguments.durationMs);
         connect(heights.get(), &HeightStreamWriter::finished, this, [this] { finish(ExitOk); });
         heights->start();

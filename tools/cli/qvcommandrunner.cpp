@@ -206,6 +206,12 @@ void QvCommandRunner::runStream()
     // The detection settings name the output protocol; the controller takes it
     // from the reply.
     read(Group::Detection, [this] {
+        // Waiting for heights that are never decoded would look like a silent radar.
+        if (heightProtocolForNumber(detection->protocolNumber) == HeightProtocol::None) {
+            finish(ExitFailure, QStringLiteral("The radar sends its heights in protocol %1, which is not decoded.")
+                                    .arg(detection->protocolNumber));
+            return;
+        }
         heights = std::make_unique<HeightStreamWriter>(output, arguments.count, arguments.durationMs);
         connect(heights.get(), &HeightStreamWriter::finished, this, [this] { finish(ExitOk); });
         heights->start();
