@@ -1,5 +1,7 @@
 #include "cliarguments.h"
 
+#include "valuelists.h"
+
 #include <QCommandLineParser>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -31,7 +33,11 @@ const OptionEntry kOptions[] = {
 
 const char kCommands[] =
     "Commands:\n"
-    "  info                 Read the radar information and every settings group; print one JSON object.\n"
+    "  info                 Read the radar information and every settings group; print one JSON\n"
+    "                       object: {family, radar, and one member per group}. radar holds\n"
+    "                       24G, 77G: {version, deviceType, model}; 1000M: {model, modelCode,\n"
+    "                       version, outputType, outputTypeIndex, antennaScan, period, periodCode,\n"
+    "                       outputRate}.\n"
     "  get GROUP            Read one settings group; print it as JSON.\n"
     "  set GROUP JSON       Write one settings group. JSON is an object with any of the group's\n"
     "                       fields as `get` prints them; the others keep the radar's values.\n"
@@ -55,7 +61,6 @@ const char kCommands[] =
     "            advanced    {detectGate, breakGate, pulseWidth, speedMin, speedMax, adjust}\n"
     "  1000M:    detection   {protocolNumber (0 to 11), detectPeriod}\n"
     "            ports       {baud (also baudIndex), deviceNumber}\n"
-    "  Parities are none, even or odd; baud rates are numbers of the family's list as text.\n"
     "\n"
     "Exit status: 0 done; 1 link or file failure; 2 bad arguments or a wrong password;\n"
     "3 the radar refused (its status is printed); 4 an awaited reply did not come (it is named).\n"
@@ -124,7 +129,23 @@ QString CliArguments::helpText()
             left += QLatin1Char(' ') + QLatin1String(entry.valueName);
         text += left.leftJustified(28) + QLatin1Char(' ') + QLatin1String(entry.description) + QLatin1Char('\n');
     }
-    return text + QLatin1Char('\n') + QLatin1String(kCommands);
+    const QString separator = QStringLiteral(", ");
+    return text + QLatin1Char('\n') + QLatin1String(kCommands)
+        + QStringLiteral("\nValues:\n"
+                         "  24G baud rates:        %1\n"
+                         "  77G UART, 1000M baud:  %2\n"
+                         "  parities:              %3\n"
+                         "  CAN baud rates:        %4\n"
+                         "  comProtocol:           %5\n"
+                         "  canProtocol:           %6\n"
+                         "  24G, 77G: deviceNumber 0 to 65535, detectPeriod 50 to 1000, detectGate 0 to 65535,\n"
+                         "    breakGate 0 to 100, pulseWidth 25 to 1000, speedMin and speedMax 0 to 250,\n"
+                         "    adjust 1 to 100; description and location at most 32 bytes of UTF-8;\n"
+                         "    canId up to 1FFFFFFF.\n"
+                         "  1000M: detectPeriod 70 to 250, deviceNumber 0 to 99.\n")
+              .arg(ValueLists::baudRates24g().join(separator), ValueLists::baudRates1000m().join(separator),
+                   ValueLists::parities().join(separator), ValueLists::canBaudRates().join(separator),
+                   ValueLists::comProtocols().join(separator), ValueLists::canProtocols().join(separator));
 }
 
 CliArguments CliArguments::parse(const QStringList &arguments)

@@ -1,8 +1,20 @@
 #include "clilink.h"
 
+#include <utility>
+
 namespace {
 constexpr int kDrainLimitMs = 1000;
 } // namespace
+
+CliLink::CliLink(QObject *parent)
+    : QObject(parent)
+{
+    drainLimit.setSingleShot(true);
+    connect(&drainLimit, &QTimer::timeout, this, [this] {
+        if (auto done = std::exchange(drained, nullptr))
+            done();
+    });
+}
 
 void CliLink::sendBytes(const QByteArray &bytes)
 {
@@ -26,11 +38,6 @@ void CliLink::restoreRate()
 void CliLink::whenWritten(std::function<void()> done)
 {
     drained = std::move(done);
-    drainLimit.setSingleShot(true);
-    connect(&drainLimit, &QTimer::timeout, this, [this] {
-        if (auto done = std::exchange(drained, nullptr))
-            done();
-    }, Qt::UniqueConnection);
     drainLimit.start(kDrainLimitMs);
     writeProgressed();
 }

@@ -20,7 +20,7 @@ class CliLink : public QObject
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit CliLink(QObject *parent = nullptr);
 
     virtual LinkKind kind() const = 0;
     // What the link reaches, for messages: the port path, HOST:PORT, PLUGIN:INTERFACE.

@@ -1,5 +1,7 @@
 #include "replywait.h"
 
+#include <utility>
+
 ReplyWait::ReplyWait(int timeoutMs, QObject *parent)
     : QObject(parent)
     , timeoutMs(timeoutMs)
