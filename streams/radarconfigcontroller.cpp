@@ -5,6 +5,7 @@
 #include "writeack.h"
 
 #include <QDebug>
+#include <QScopedValueRollback>
 
 using namespace RadarPayloads;
 
@@ -108,7 +109,10 @@ void RadarConfigController::setHeightProtocol(HeightProtocol protocol)
 {
     comProtocol = protocol;
     // Bytes of the previous output protocol must not be decoded as the new one.
-    dataBuffer.clear();
+    // A detection reply that brings the change is different: what follows it
+    // was sent in the radar's protocol, often the next reply of the same read.
+    if (!decoding)
+        dataBuffer.clear();
 }
 
 // ---- Requests -------------------------------------------------------------
@@ -260,6 +264,7 @@ void RadarConfigController::decodeReceived(QByteArray &buffer, const QByteArray 
 {
     // One receiver per call: a handler may send requests or clear the buffer,
     // and the receiver keeps no position in it between events.
+    const QScopedValueRollback<bool> inReceive(decoding, true);
     ConfigStreamReceiver receiver;
     if (const char *header = sharedFrameHeader())
         receiver.keepFramesWithHeader(header);

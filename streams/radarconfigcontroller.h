@@ -74,7 +74,8 @@ public:
     ~RadarConfigController() override;
 
     // The output protocol of the byte-stream height frames; clears the link
-    // buffer, whose bytes belong to the previous protocol.
+    // buffer, whose bytes belong to the previous protocol, unless a reply being
+    // decoded brought the change.
     void setHeightProtocol(HeightProtocol protocol);
     HeightProtocol heightProtocol() const { return comProtocol; }
     void setCanHeightProtocol(CanHeightProtocol protocol) { canProtocol = protocol; }
@@ -189,6 +190,8 @@ private:
     // The device number of the last detection write, the radar's once acknowledged.
     quint16 writtenDeviceNumber = 0;
     int basicInfoRestarts = 0;
+    // Received bytes are being decoded (a reply may change the protocol).
+    bool decoding = false;
 };
 
 #endif // RADARCONFIGCONTROLLER_H

@@ -184,15 +184,17 @@ void TestMainWindow::linkMenuRunsTheChosenEntryLast()
     // the chosen entry's runs last and decides the state.
     window->ui->actionCAN->setChecked(true);
     window->ui->actionRS485->setChecked(true);
-    for (BaseDialog *form : { static_cast<BaseDialog *>(&window->model1Form), static_cast<BaseDialog *>(&window->model2Form) }) {
+    for (BaseDialog *form : { static_cast<BaseDialog *>(&window->model1Form), static_cast<BaseDialog *>(&window->model2Form),
+                              static_cast<BaseDialog *>(&window->model77gForm) }) {
         QCOMPARE(form->ui->stackedWidget->currentWidget(), &form->comForm);
         QCOMPARE(form->link, LinkKind::Rs485);
         QCOMPARE(form->controller->linkType, LinkKind::Rs485);
     }
     window->ui->actionNetServer->setChecked(true);
-    QCOMPARE(window->model77gForm.ui->stackedWidget->currentWidget(), &window->model77gForm.netServerDialog);
-    QCOMPARE(window->model77gForm.link, LinkKind::TcpServer);
-    QVERIFY(isNetworkLink(window->model77gForm.controller->linkType));
+    BaseDialog &model77gForm = window->model77gForm;
+    QCOMPARE(model77gForm.ui->stackedWidget->currentWidget(), &model77gForm.netServerDialog);
+    QCOMPARE(model77gForm.link, LinkKind::TcpServer);
+    QVERIFY(isNetworkLink(model77gForm.controller->linkType));
 }
 
 void TestMainWindow::statusBarOnlineAndSerial()
@@ -385,15 +387,21 @@ void TestMainWindow::languageSwitch()
 void TestMainWindow::closingClosesThePlotWindows()
 {
     window->show();
-    Model2Form &form = window->model2Form;
-    form.heightPlot.show();
-    form.waveDataDialog.show();
-    form.advanceDialog.show();
+    const QList<RadarConfigForm *> forms{&window->model2Form, &window->model77gForm};
+    for (RadarConfigForm *form : forms) {
+        form->heightPlot.show();
+        form->waveDataDialog.show();
+        form->advanceDialog.show();
+    }
+    window->model1Form.heightPlot.show();
     QVERIFY(window->close());
-    QVERIFY(!form.heightPlot.isVisible());
-    QVERIFY(!form.waveDataDialog.isVisible());
-    // The advanced-parameter dialog is the user's to close.
-    QVERIFY(form.advanceDialog.isVisible());
+    for (RadarConfigForm *form : forms) {
+        QVERIFY(!form->heightPlot.isVisible());
+        QVERIFY(!form->waveDataDialog.isVisible());
+        // The advanced-parameter dialog is the user's to close.
+        QVERIFY(form->advanceDialog.isVisible());
+    }
+    QVERIFY(!window->model1Form.heightPlot.isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -107,8 +107,6 @@ void TestModel1FormEndToEnd::settingsAndHeights()
     formWidget<QPushButton>(form, "pushButtonDetectGet")->click();
     QTRY_COMPARE_WITH_TIMEOUT(period->value(), 180, 5000);
 
-    const QString shot = QDir::temp().filePath(QStringLiteral("model1form.png"));
-    QVERIFY(form.grab().save(shot));
     form.closePlotWindows();
     QVERIFY(!form.heightPlot.isVisible());
 }

@@ -330,15 +330,20 @@ void TestModel2FormReplies::checksumErrorThenValidFrame()
 
 void TestModel2FormReplies::protocolChangeDuringReceive()
 {
-    // A detection reply switching the output protocol empties the buffer while
-    // the chunk is being handled: the frame behind it goes with the old bytes.
+    // A detection reply switching the output protocol tells what the radar
+    // sends from now on: the reply and the height behind it in the same chunk
+    // are handled, not emptied away with the buffer.
     Model2Form form;
     Traffic traffic(&form);
+    QSignalSpy heights(&form, &BaseDialog::sendHeight);
     QByteArray record = hex("0100 6400 00 00 000000000000 00 01 04 0000 01");
-    form.receiveData(radarFrame(0x3C, record) + radarFrame(0x06, hex("03 00 00 01 07 02 01 CDAB0000")));
+    form.receiveData(radarFrame(0x3C, record) + radarFrame(0x06, hex("03 00 00 01 07 02 01 CDAB0000"))
+                     + hex("aaaa 0c07 0000 01f4 000000 f5 5555")); // NRA24 5.00 m
 
     QCOMPARE(formWidget<QComboBox>(form, "comboBoxProtocolNo")->currentText(), QStringLiteral("NRA24"));
-    QCOMPARE(traffic.reportTexts(), QStringList{QStringLiteral("获取参数完成(3C)!")});
+    QCOMPARE(traffic.reportTexts(), (QStringList{QStringLiteral("获取参数完成(3C)!"), QStringLiteral("获取参数完成(6)!")}));
+    QCOMPARE(formWidget<QComboBox>(form, "comboBoxUartBaudRate")->currentIndex(), 3);
+    QCOMPARE(heights.size(), 1);
     QVERIFY(form.controller->dataBuffer.isEmpty());
 }
 
