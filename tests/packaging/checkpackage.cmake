@@ -22,6 +22,7 @@ string(REPLACE "\n" "" files "${files}")
 list(SORT files)
 set(expected
     ./usr/bin/velmoro
+    ./usr/bin/velmoro-cli
     ./usr/bin/velmoro-radarsim
     ./usr/share/applications/velmoro.desktop
     ./usr/share/icons/hicolor/scalable/apps/velmoro.svg

@@ -1,0 +1,50 @@
+#include "cliseriallink.h"
+
+CliSerialLink::CliSerialLink(const QString &path, qint32 baud, QSerialPort::Parity parity, QObject *parent)
+    : CliLink(parent)
+    , path(path)
+    , userBaud(baud)
+{
+    port.setPortName(path);
+    port.setBaudRate(baud);
+    port.setParity(parity);
+    port.setDataBits(QSerialPort::Data8);
+    port.setStopBits(QSerialPort::OneStop);
+    port.setFlowControl(QSerialPort::NoFlowControl);
+    connect(&port, &QSerialPort::readyRead, this, [this] { emit bytesReceived(port.readAll()); });
+    connect(&port, &QSerialPort::bytesWritten, this, [this] { writeProgressed(); });
+    connect(&port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        // A port that vanishes (an unplugged adapter) ends the run.
+        if (error == QSerialPort::ResourceError && port.isOpen()) {
+            port.close();
+            emit failed(QStringLiteral("the serial port %1 was lost").arg(this->path));
+        }
+    });
+}
+
+void CliSerialLink::open()
+{
+    if (!port.open(QIODevice::ReadWrite)) {
+        emit failed(QStringLiteral("cannot open %1: %2").arg(path, port.errorString()));
+        return;
+    }
+    emit opened();
+}
+
+void CliSerialLink::sendBytes(const QByteArray &bytes)
+{
+    if (port.isOpen())
+        port.write(bytes);
+}
+
+void CliSerialLink::switchToRate(qint32 baud)
+{
+    // What was queued at the old rate goes out first.
+    port.flush();
+    port.setBaudRate(baud);
+}
+
+void CliSerialLink::restoreRate()
+{
+    switchToRate(userBaud);
+}

@@ -1,0 +1,33 @@
+#ifndef CLISERIALLINK_H
+#define CLISERIALLINK_H
+
+#include "clilink.h"
+
+#include <QSerialPort>
+
+// A serial port with 8 data bits, one stop bit and no flow control, as the
+// serial link page opens it.
+class CliSerialLink : public CliLink
+{
+    Q_OBJECT
+
+public:
+    CliSerialLink(const QString &path, qint32 baud, QSerialPort::Parity parity, QObject *parent = nullptr);
+
+    LinkKind kind() const override { return LinkKind::Uart; }
+    QString name() const override { return path; }
+    void open() override;
+    void sendBytes(const QByteArray &bytes) override;
+    void switchToRate(qint32 baud) override;
+    void restoreRate() override;
+
+protected:
+    qint64 queuedWrites() const override { return port.bytesToWrite(); }
+
+private:
+    QSerialPort port;
+    QString path; // as given: the port keeps only its name
+    qint32 userBaud;
+};
+
+#endif // CLISERIALLINK_H
