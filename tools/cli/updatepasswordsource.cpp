@@ -1,5 +1,6 @@
 #include "updatepasswordsource.h"
 
+#include "appsettings.h"
 #include "updatepassword.h"
 
 #include <QFile>
@@ -40,7 +41,7 @@ QString UpdatePasswordSource::verify(const QString &passwordFile)
 
 bool UpdatePasswordSource::settingIsSet()
 {
-    const QSettings settings{QStringLiteral("KLV"), QStringLiteral("Velmoro")};
+    const QSettings settings{AppSettings::organisation(), AppSettings::application()};
     return !settings.value(QStringLiteral("UpdatePassword")).toString().trimmed().isEmpty();
 }
 
