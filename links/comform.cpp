@@ -1,6 +1,8 @@
 #include "comform.h"
 #include "ui_comform.h"
 
+#include "linktraffic.h"
+
 #include <QDebug>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -181,7 +183,7 @@ void ComForm::reopenVanishedPort()
 void ComForm::dataReceived()
 {
     const QByteArray data = serialPort.readAll();
-    qDebug() << "COM Read:" << data.size();
+    qCDebug(lcLinkTraffic) << "COM Read:" << data.size();
     emit sendData(data);
 }
 
