@@ -3,13 +3,15 @@
 // port ending in its own digit (the page refuses a second radar under a digit
 // already taken, so ten is the most it serves at once). Each radar streams KLV
 // frames of a constant height of its own in chunks of 1 to 7 bytes, 1 ms
-// apart. Radar 0 is the current device (channel 1), the others come on
-// channel 2. Every height must arrive on its radar's channel, and a height that
-// is no radar's would mean two streams were mixed. Prints the share of one
-// core the application took while all radars streamed, and per radar the
-// height frames sent and decoded. Exits 1 when a height was lost or mixed.
+// apart; from about 300 heights/s a simulator's paced output falls behind and
+// is drained at the end. Radar 0 is the current device (channel 1), the others
+// come on channel 2. Every height must arrive on its radar's channel, and a
+// height that is no radar's would mean two streams were mixed. Prints the
+// share of one core the application took while all radars streamed, and per
+// radar the height frames sent and decoded. Exits 1 when a height was lost or
+// mixed.
 //
-//   bench_tcpserver [--radars N] [--rate HZ] [--seconds N]   (default 10, 320, 20)
+//   bench_tcpserver [--radars N] [--rate HZ] [--seconds N]   (default 10, 100, 20)
 #include "appbench.h"
 #include "localports.h"
 #include "mainwindow.h"
@@ -32,6 +34,8 @@
 namespace {
 constexpr int kMostRadars = 10;
 constexpr int kWarmUpMs = 2000;
+// A simulator whose paced output fell behind sends the rest before it reports.
+constexpr int kDrainMs = 120000;
 
 // Radar d stands at (d + 1) x 1.111 m: whole millimetres, as KLV sends them.
 double heightOf(int radar)
@@ -62,7 +66,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption radarsOption(QStringLiteral("radars"), QStringLiteral("Number of radars, 1 to 10."),
                                           QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption rateOption(QStringLiteral("rate"), QStringLiteral("Heights per second of each radar."),
-                                        QStringLiteral("hz"), QStringLiteral("320"));
+                                        QStringLiteral("hz"), QStringLiteral("100"));
     const QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("Length of the measurement."),
                                            QStringLiteral("s"), QStringLiteral("20"));
     parser.addOptions({ radarsOption, rateOption, secondsOption });
@@ -145,7 +149,7 @@ int main(int argc, char *argv[])
     quint64 totalSent = 0;
     for (Radar &radar : radars) {
         quint64 intact = 0;
-        if (!radar.simulator->finishHeights(&radar.sent, &intact)) {
+        if (!radar.simulator->finishHeights(&radar.sent, &intact, kDrainMs)) {
             std::fprintf(stderr, "a radar did not report its heights\n");
             return 1;
         }
