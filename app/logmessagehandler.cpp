@@ -3,6 +3,7 @@
 #include "rollingfile.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QTextCodec>
 #include <QTime>
 
@@ -50,6 +51,12 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
     // The encoding a QTextStream on the file would use.
     debugLog().append(QTextCodec::codecForLocale()->fromUnicode(line));
     writingLine = false;
+}
+
+void setFileLogEnabled(bool on)
+{
+    qInstallMessageHandler(on ? logMessageHandler : nullptr);
+    QLoggingCategory::setFilterRules(on ? QStringLiteral("velmoro.*.debug=true") : QString());
 }
 
 void closeLogFile()

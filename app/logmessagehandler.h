@@ -11,6 +11,13 @@
 // being written is dropped rather than written recursively.
 void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text);
 
+// Switches the file log on (logMessageHandler) or off (Qt's default output).
+// The lines written per received chunk and per frame, in the "velmoro.*"
+// logging categories, are written only while it is on: with the log off they
+// would be formatted and written to stderr at the radars' rate for nothing.
+// Rules from QT_LOGGING_RULES still take precedence.
+void setFileLogEnabled(bool on);
+
 // Writes out and closes "./debug.txt"; the next message opens it again.
 void closeLogFile();
 

@@ -26,7 +26,7 @@ int main(int argc, char *argv[])
 
     // "1", "10" or "1abc" as the first argument writes the log from the start.
     if (options.log)
-        qInstallMessageHandler(logMessageHandler);
+        setFileLogEnabled(true);
     WheelGuard wheelGuard;
     application.installEventFilter(&wheelGuard);
     MainWindow window;

@@ -279,7 +279,7 @@ void MainWindow::showReport(QString msg)
 
 void MainWindow::logEnable()
 {
-    qInstallMessageHandler(ui->actionLogEnable->isChecked() ? logMessageHandler : nullptr);
+    setFileLogEnabled(ui->actionLogEnable->isChecked());
 }
 
 void MainWindow::switchLanguage(bool english)

@@ -52,7 +52,10 @@ Model1Form::Model1Form(QWidget *parent)
     connect(&radar, &Radar1000mController::portSettingsReceived, this, &Model1Form::showPortSettings);
     connect(&radar, &Radar1000mController::heightReceived, this, &Model1Form::showHeight);
     connect(&radar, &Radar1000mController::heightValidityReceived, this,
-            [this](quint8 validity) { showValue(ui->labelFinalHeightValid, QString::number(validity)); });
+            [this](quint8 validity) {
+                heightRepaints.aboutToChange(ui->labelFinalHeightValid);
+                showValue(ui->labelFinalHeightValid, QString::number(validity));
+            });
     connect(&radar, &Radar1000mController::outcome, this, &Model1Form::showOutcome);
     connect(&radar, &Radar1000mController::checksumErrorRecorded, this, [this](const ChecksumRecord &record) {
         logChecksumError(record.tag, record.checksum, record.checksumActual, record.frame);
@@ -173,6 +176,7 @@ void Model1Form::showPortSettings(const PortSettings &settings)
 
 void Model1Form::showHeight(double height)
 {
+    heightRepaints.aboutToChange(ui->labelFinalHeight);
     showValue(ui->labelFinalHeight, heightText(height));
     emit sendHeight(height);
 }

@@ -4,6 +4,7 @@
 #include "basedialog.h"
 #include "paintheightform.h"
 #include "radar1000mcontroller.h"
+#include "repaintpacer.h"
 
 #include <QHash>
 
@@ -63,6 +64,8 @@ private:
     UserPrompts *prompts = nullptr;
     Update1000mView *updateView = nullptr;
     QHash<QLabel *, QString> shownValues; // what the radar's values last put in each label
+    // The height labels change with every height; the screen shows them at 20 Hz.
+    RepaintPacer heightRepaints{50};
 };
 
 #endif // MODEL1FORM_H

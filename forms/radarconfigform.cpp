@@ -502,12 +502,14 @@ void RadarConfigForm::showHeightOnChannel(double height, int channel)
 
 void RadarConfigForm::showValidity(quint8 validity, int channel)
 {
+    heightRepaints.aboutToChange(channel == 1 ? w.labelFinalHeightValid : w.labelFinalHeightValid2);
     showValue(channel == 1 ? w.labelFinalHeightValid : w.labelFinalHeightValid2, QString::number(validity));
     emittedValidity = validity;
 }
 
 void RadarConfigForm::showHeight(double height)
 {
+    heightRepaints.aboutToChange(w.labelFinalHeight);
     showValue(w.labelFinalHeight, QString::number(height, 'f', 3) + QLatin1Char('m'));
     if (w.checkBoxSaveHeight->isChecked())
         recorder.recordHeight(1, height, emittedValidity);
@@ -515,6 +517,7 @@ void RadarConfigForm::showHeight(double height)
 
 void RadarConfigForm::showHeight2(double height)
 {
+    heightRepaints.aboutToChange(w.labelFinalHeight2);
     showValue(w.labelFinalHeight2, QString::number(height, 'f', 3) + QLatin1Char('m'));
     if (w.checkBoxSaveHeight->isChecked())
         recorder.recordHeight(2, height, emittedValidity);

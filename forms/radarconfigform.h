@@ -7,6 +7,7 @@
 #include "paintheightform.h"
 #include "paintwavedatadialog.h"
 #include "recorder.h"
+#include "repaintpacer.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -201,6 +202,8 @@ private:
     UserPrompts *prompts = nullptr;
     FirmwareUpdate *fileChooserOwner = nullptr;
     QHash<QLabel *, QString> shownValues; // what the radar's values last put in each label
+    // The height labels change with every height; the screen shows them at 20 Hz.
+    RepaintPacer heightRepaints{50};
     // Validity byte of the height being shown, for its recording; only the KLV
     // output protocol has one.
     std::optional<int> emittedValidity;

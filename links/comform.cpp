@@ -2,6 +2,7 @@
 #include "ui_comform.h"
 
 #include "appsettings.h"
+#include "linktraffic.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -183,7 +184,7 @@ void ComForm::reopenVanishedPort()
 void ComForm::dataReceived()
 {
     const QByteArray data = serialPort.readAll();
-    qDebug() << "COM Read:" << data.size();
+    qCDebug(lcLinkTraffic) << "COM Read:" << data.size();
     emit sendData(data);
 }
 

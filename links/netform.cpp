@@ -1,6 +1,8 @@
 #include "netform.h"
 #include "ui_netform.h"
 
+#include "linktraffic.h"
+
 #include <QDebug>
 #include <QHostAddress>
 
@@ -85,7 +87,7 @@ void NetForm::onReadyRead()
     const QByteArray data = socket.readAll();
     if (data.isEmpty())
         return;
-    qDebug() << "收到" << data.size() << "字节数据";
+    qCDebug(lcLinkTraffic) << "收到" << data.size() << "字节数据";
     emit sendData(data);
 }
 

@@ -1,6 +1,8 @@
 #include "netserverdialog.h"
 #include "ui_netserverdialog.h"
 
+#include "linktraffic.h"
+
 #include <QDebug>
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -189,7 +191,7 @@ void NetServerDialog::onReadyRead()
     if (!client)
         return;
     const QByteArray data = client->readAll();
-    qDebug() << QStringLiteral("Data from %1: %2").arg(clientName(client), QString::fromLatin1(data.toHex(' ')));
+    qCDebug(lcLinkTraffic) << QStringLiteral("Data from %1: %2").arg(clientName(client), QString::fromLatin1(data.toHex(' ')));
     if (matchesCurrentDevice(client)) {
         emit sendData(data);
     } else {

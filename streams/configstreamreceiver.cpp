@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcConfigFrames, "velmoro.frames", QtDebugMsg)
+Q_LOGGING_CATEGORY(lcConfigFrames, "velmoro.frames", QtInfoMsg)
 
 HeightProtocol heightProtocolForComText(const QString &text)
 {

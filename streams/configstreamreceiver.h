@@ -9,7 +9,8 @@
 #include <limits>
 
 // Debug lines of the configuration frame loop ("dataBuffer Overflow.",
-// "invalid length:", "invalid data:", "len:").
+// "invalid length:", "invalid data:", "len:") and of every received CAN frame
+// ("Receive CAN ID" and its payload); off while the file log is.
 Q_DECLARE_LOGGING_CATEGORY(lcConfigFrames)
 
 // "KLV_F"/"KLV_T" -> Klv, "NRA24", "TF03", "48"; every other text -> None.

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcHeightStream, "velmoro.stream", QtDebugMsg)
+Q_LOGGING_CATEGORY(lcHeightStream, "velmoro.stream", QtInfoMsg)
 
 namespace {
 

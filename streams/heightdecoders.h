@@ -6,9 +6,11 @@
 #include <QLoggingCategory>
 #include <QString>
 
-// Per-frame debug lines of the height decoders ("F/T Height:", "NRA24 Height:",
-// "Array" ...). Enabled by default; "velmoro.stream.debug=false" silences them
-// without paying for their formatting.
+// Per-frame debug lines of the height decoders and of the CAN height frames
+// ("F/T Height:", "NRA24 Height:", "Array", "CAN_KLV Height:" ...). Like every
+// "velmoro.*" category it writes debug lines only while the file log is on: at a
+// radar's rate they would otherwise be formatted and written to stderr for
+// nothing.
 Q_DECLARE_LOGGING_CATEGORY(lcHeightStream)
 
 // Height output protocol a radar streams between its configuration replies: the

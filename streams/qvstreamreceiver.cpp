@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcQvFrames, "velmoro.qvframes", QtDebugMsg)
+Q_LOGGING_CATEGORY(lcQvFrames, "velmoro.qvframes", QtInfoMsg)
 
 HeightProtocol heightProtocolForNumber(int protocolNumber)
 {

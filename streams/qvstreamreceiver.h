@@ -8,7 +8,8 @@
 #include <QLoggingCategory>
 
 // Debug lines of the 1000M frame loop ("dataBuffer Overflow.", "invalid length2:",
-// "invalid data2:", "Receive Data Not Complete.", "len:").
+// "invalid data2:", "Receive Data Not Complete.", "len:"); off while the file
+// log is.
 Q_DECLARE_LOGGING_CATEGORY(lcQvFrames)
 
 // The height output a 1000M radar streams for its protocol number (the index of

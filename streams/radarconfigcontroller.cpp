@@ -463,8 +463,8 @@ void RadarConfigController::receiveCanFrame(const QCanBusFrame &frame)
         return;
     const quint32 identifier = frame.frameId();
     const QByteArray payload = frame.payload();
-    qDebug() << "Receive CAN ID" << QString::number(identifier, 16);
-    qDebug() << payload.toHex(' ');
+    qCDebug(lcConfigFrames) << "Receive CAN ID" << QString::number(identifier, 16);
+    qCDebug(lcConfigFrames) << payload.toHex(' ');
 
     handleCanHeightFrame(identifier, payload);
 
@@ -483,7 +483,7 @@ void RadarConfigController::handleCanHeightFrame(quint32 identifier, const QByte
     if (canProtocol == CanHeightProtocol::Nra24 && identifier == CanHeight::nra24Identifier(deviceNumber)) {
         if (const std::optional<double> height = CanHeight::nra24Height(payload)) {
             emit heightReceived(*height, 1);
-            qDebug() << "CAN_NRA24 Height:" << *height;
+            qCDebug(lcHeightStream) << "CAN_NRA24 Height:" << *height;
         }
     }
     if (canProtocol == CanHeightProtocol::Klv && identifier == CanHeight::KlvIdentifier) {
@@ -497,7 +497,7 @@ void RadarConfigController::handleCanHeightFrame(quint32 identifier, const QByte
             }
             const double height = frame->height();
             emit heightReceived(height, 1);
-            qDebug() << "CAN_KLV Height:" << height;
+            qCDebug(lcHeightStream) << "CAN_KLV Height:" << height;
         }
     }
 }

@@ -4,58 +4,33 @@
 // from the radar simulator over a pseudo-terminal. Prints the average share of
 // one core over a fixed run. Run offscreen (QT_QPA_PLATFORM=offscreen) with
 // stderr sent to /dev/null: the default log output is part of the cost.
+#include "appbench.h"
 #include "mainwindow.h"
+#include "radarsimprocess.h"
 #include "ui_comform.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 constexpr int kWarmUpMs = 3000;
 constexpr int kMeasureMs = 20000;
 constexpr int kHeightsPerSecond = 100;
-
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void runEventLoopFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 }
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    useBuiltRadarSimulator();
 
-    QProcess simulator;
-    simulator.start(QStringLiteral(VELMORO_RADARSIM_PATH),
-                    { QStringLiteral("--family"), QStringLiteral("24G"), QStringLiteral("--output"), QStringLiteral("KLV"),
-                      QStringLiteral("--profile"), QStringLiteral("sine"), QStringLiteral("--rate"),
-                      QString::number(kHeightsPerSecond) });
-    QString ptyPath;
-    QElapsedTimer waiting;
-    waiting.start();
-    while (ptyPath.isEmpty() && waiting.elapsed() < 10000 && simulator.waitForReadyRead(10000)) {
-        const QList<QByteArray> words = simulator.readLine().trimmed().split(' ');
-        if (words.size() == 3 && words.at(0) == "ENDPOINT" && words.at(1) == "pty")
-            ptyPath = QString::fromLocal8Bit(words.at(2));
-    }
-    if (ptyPath.isEmpty()) {
-        std::fprintf(stderr, "the radar simulator did not start\n");
+    RadarSimProcess simulator({ QStringLiteral("--family"), QStringLiteral("24G"), QStringLiteral("--output"),
+                                QStringLiteral("KLV"), QStringLiteral("--profile"), QStringLiteral("sine"),
+                                QStringLiteral("--rate"), QString::number(kHeightsPerSecond) });
+    if (!simulator.start()) {
+        std::fprintf(stderr, "the radar simulator did not start: %s\n", qPrintable(simulator.errorString()));
         return 1;
     }
 
@@ -63,11 +38,11 @@ int main(int argc, char *argv[])
     window.show();
     window.ui->action500M_24G->setChecked(true);
     ComForm &serial = window.model2Form.comForm;
-    serial.ui->comboBoxComPortNum->setEditText(ptyPath);
+    serial.ui->comboBoxComPortNum->setEditText(simulator.ptyPath());
     serial.ui->comboBoxComPortBaud->setCurrentText(QStringLiteral("115200"));
     serial.ui->pushButtonComPotConnect->click();
     if (!serial.serialPort.isOpen()) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(ptyPath));
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(simulator.ptyPath()));
         return 1;
     }
 
@@ -85,7 +60,5 @@ int main(int argc, char *argv[])
 
     std::printf("Velmoro process CPU: %.2f %% of one core over %.1f s (%.1f heights/s received)\n",
                 100.0 * cpu / seconds, seconds, heights / seconds);
-    simulator.terminate();
-    simulator.waitForFinished(3000);
     return 0;
 }

@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QLoggingCategory>
 
 namespace {
 
@@ -131,8 +130,6 @@ BENCHMARK_CAPTURE(receive, 48_garbage5pct, HeightProtocol::Height48, 0.05);
 
 int main(int argc, char **argv)
 {
-    // The per-frame debug lines would dominate; a user silences them the same way.
-    QLoggingCategory::setFilterRules(QStringLiteral("velmoro.*.debug=false"));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,4 +1,5 @@
 #include "localports.h"
+#include "logcapture.h"
 #include "logmessagehandler.h"
 #include "mainwindow.h"
 #include "ptypair.h"
@@ -35,6 +36,8 @@ private slots:
     void reportShowsAndLogs();
     void reportKeepsTheChosenLog_data();
     void reportKeepsTheChosenLog();
+    void trafficLinesReachTheFileLog();
+    void trafficLinesAreNotWrittenWithTheLogOff();
     void languageSwitch();
     void closingClosesThePlotWindows();
 
@@ -350,6 +353,48 @@ void TestMainWindow::reportKeepsTheChosenLog()
     qDebug() << "after the report";
     QVERIFY(logText().contains(QStringLiteral("Info: \"report\"")));
     QCOMPARE(logText().contains(QStringLiteral("Debug: after the report")), logChosen);
+}
+
+// A radar on the TCP server sends one KLV height frame (12.5 m, validity 100);
+// returns its port once the form has decoded it, 0 on failure.
+static quint16 heightFromServerClient(Model2Form &form)
+{
+    NetServerDialog &server = form.netServerDialog;
+    server.ui->comboBoxIpAddr->setCurrentIndex(server.ui->comboBoxIpAddr->findText(QStringLiteral("127.0.0.1")));
+    server.ui->spinBoxPort->setValue(0);
+    server.ui->pushButtonOpen->click();
+    auto radar = connectFromPortEndingIn(5, server.server->serverPort());
+    if (!radar || !QTest::qWaitFor([&server] { return server.clients.size() == 1; }))
+        return 0;
+    QSignalSpy current(&form, &BaseDialog::sendHeight);
+    QSignalSpy others(&form, &RadarConfigForm::sendHeight2);
+    radar->write(QByteArray::fromHex("4b4c0d0a0030d4644fb4"));
+    if (!QTest::qWaitFor([&] { return current.count() + others.count() == 1; }))
+        return 0;
+    return radar->localPort();
+}
+
+void TestMainWindow::trafficLinesReachTheFileLog()
+{
+    window->ui->actionLogEnable->setChecked(true);
+    const quint16 port = heightFromServerClient(window->model2Form);
+    QVERIFY(port);
+    const QString log = logText();
+    QVERIFY(log.contains(QStringLiteral(" Debug: \"Data from 127.0.0.1:%1: 4b 4c 0d 0a 00 30 d4 64 4f b4\"\n").arg(port)));
+    QVERIFY(log.contains(QStringLiteral(" Debug: F/T Height: 12.5\n")));
+    QVERIFY(log.contains(QStringLiteral(" Debug: Array \"4b 4c 0d 0a 00 30 d4 64 4f b4\"\n")));
+}
+
+// With the log off the lines of every chunk and frame are not even formatted
+// for Qt's default output (stderr).
+void TestMainWindow::trafficLinesAreNotWrittenWithTheLogOff()
+{
+    window->ui->actionLogEnable->setChecked(true);
+    window->ui->actionLogEnable->setChecked(false);
+    LogCapture defaultOutput(nullptr);
+    QVERIFY(heightFromServerClient(window->model2Form));
+    for (const char *line : { "\"Data from", "F/T Height:", "Height Valid:", "Array" })
+        QVERIFY2(!defaultOutput.containsStart(QLatin1String(line)), line);
 }
 
 void TestMainWindow::languageSwitch()

@@ -17,8 +17,6 @@ class TestConfigStreamReceiver : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void receive_data();
     void receive();
     void heightFramesHoldingTheHeader_data();
@@ -139,17 +137,6 @@ QList<QByteArray> bytewise(const QByteArray &data)
 }
 
 } // namespace
-
-void TestConfigStreamReceiver::initTestCase()
-{
-    // Only the frame loop's own lines are compared here.
-    QLoggingCategory::setFilterRules(QStringLiteral("velmoro.stream.debug=false"));
-}
-
-void TestConfigStreamReceiver::cleanupTestCase()
-{
-    QLoggingCategory::setFilterRules(QString());
-}
 
 void TestConfigStreamReceiver::receive_data()
 {
@@ -359,7 +346,8 @@ void TestConfigStreamReceiver::receive()
 
     ConfigStreamReceiver receiver;
     QByteArray buffer;
-    LogCapture capture;
+    // Only the frame loop's own lines are compared here.
+    LogCapture capture("velmoro.frames");
     const QStringList actual = receiveAll(receiver, buffer, chunks, protocol);
     QCOMPARE(actual, trace);
     QCOMPARE(buffer.toHex(' '), rest.toHex(' '));
@@ -652,7 +640,6 @@ void TestConfigStreamReceiver::reportArgument()
     QFETCH(QByteArray, chunk);
     QFETCH(QString, argument);
 
-    QLoggingCategory::setFilterRules(QStringLiteral("velmoro.*.debug=false"));
     ConfigStreamReceiver receiver;
     QByteArray buffer;
     receiver.start(buffer, chunk);
@@ -662,7 +649,6 @@ void TestConfigStreamReceiver::reportArgument()
         if (e->kind == ReceiveEvent::FrameChecksumError || e->kind == ReceiveEvent::HeightChecksumError)
             found = e->reportArgument();
     }
-    QLoggingCategory::setFilterRules(QStringLiteral("velmoro.stream.debug=false"));
     QCOMPARE(found, argument);
 }
 

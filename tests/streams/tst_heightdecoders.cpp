@@ -310,7 +310,6 @@ void TestHeightDecoders::cutOffFrameCompletesWithNextBytes()
             return decodeTf03Height(buffer, value, &record);
         }
     };
-    QLoggingCategory::setFilterRules(QStringLiteral("velmoro.*.debug=false"));
     for (int split = 1; split < frame.size(); ++split) {
         QByteArray buffer = hex("7f") + frame.left(split);
         double value = -1.0;
@@ -321,7 +320,6 @@ void TestHeightDecoders::cutOffFrameCompletesWithNextBytes()
         QCOMPARE(value, height);
         QCOMPARE(buffer, hex("7f"));
     }
-    QLoggingCategory::setFilterRules(QString());
 }
 
 QTEST_GUILESS_MAIN(TestHeightDecoders)

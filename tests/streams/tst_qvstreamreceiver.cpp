@@ -17,8 +17,6 @@ class TestQvStreamReceiver : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void receive_data();
     void receive();
     void callerChangesStreamDuringDispatch_data();
@@ -110,16 +108,6 @@ QStringList receiveAll(QvStreamReceiver &receiver, QByteArray &buffer, const QLi
 
 } // namespace
 
-void TestQvStreamReceiver::initTestCase()
-{
-    // Only the frame loop's own lines are compared here.
-    QLoggingCategory::setFilterRules(QStringLiteral("velmoro.stream.debug=false"));
-}
-
-void TestQvStreamReceiver::cleanupTestCase()
-{
-    QLoggingCategory::setFilterRules(QString());
-}
 
 void TestQvStreamReceiver::receive_data()
 {
@@ -237,7 +225,8 @@ void TestQvStreamReceiver::receive()
 
     QvStreamReceiver receiver;
     QByteArray buffer;
-    LogCapture capture;
+    // Only the frame loop's own lines are compared here.
+    LogCapture capture("velmoro.qvframes");
     QCOMPARE(receiveAll(receiver, buffer, chunks, protocol), trace);
     QCOMPARE(buffer.toHex(' '), rest.toHex(' '));
     QCOMPARE(capture.categoryLines("velmoro."), log);
@@ -289,12 +278,10 @@ void TestQvStreamReceiver::callerChangesStreamDuringDispatch()
     QFETCH(QStringList, trace);
     QFETCH(QByteArray, rest);
 
-    QLoggingCategory::setFilterRules(QStringLiteral("velmoro.*.debug=false"));
     QvStreamReceiver receiver;
     QByteArray buffer;
     QCOMPARE(receiveAll(receiver, buffer, {chunk}, HeightProtocol::Tf03, act), trace);
     QCOMPARE(buffer.toHex(' '), rest.toHex(' '));
-    QLoggingCategory::setFilterRules(QStringLiteral("velmoro.stream.debug=false"));
 }
 
 void TestQvStreamReceiver::heightProtocolForNumber_data()
@@ -339,7 +326,6 @@ void TestQvStreamReceiver::randomBytes()
     QFETCH(HeightProtocol, protocol);
     static const char likely[] = {'\x51', '\x56', '\x70', '\x20', '\x06', '\x08', '\x00', '\x05',
                                   '\xAA', '\x55', '\x4B', '\x4C', '\x0D', '\x48', '\x59', '\xFF'};
-    QLoggingCategory::setFilterRules(QStringLiteral("velmoro.*.debug=false"));
     int frames = 0;
     for (quint32 seed = 1; seed <= 30; ++seed) {
         QRandomGenerator rng(seed);
@@ -376,7 +362,6 @@ void TestQvStreamReceiver::randomBytes()
     }
     // The streams reach the frame path, not only the resynchronisation.
     QVERIFY(frames > 0);
-    QLoggingCategory::setFilterRules(QStringLiteral("velmoro.stream.debug=false"));
 }
 
 QTEST_GUILESS_MAIN(TestQvStreamReceiver)

@@ -21,8 +21,6 @@ class TestReceiveFuzz : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void randomBytes_data();
     void randomBytes();
     void mutatedStreams_data();
@@ -167,16 +165,6 @@ bool isSubsequence(const QVector<T> &wanted, const QVector<T> &got, int *missing
 }
 
 } // namespace
-
-void TestReceiveFuzz::initTestCase()
-{
-    QLoggingCategory::setFilterRules(QStringLiteral("velmoro.*.debug=false"));
-}
-
-void TestReceiveFuzz::cleanupTestCase()
-{
-    QLoggingCategory::setFilterRules(QString());
-}
 
 void TestReceiveFuzz::randomBytes_data()
 {

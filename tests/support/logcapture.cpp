@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLoggingCategory>
 
 namespace {
 struct CapturedLine {
@@ -22,15 +23,20 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 }
 }
 
-LogCapture::LogCapture()
+LogCapture::LogCapture(const char *categories)
     : previous(qInstallMessageHandler(captureMessage))
+    , categoriesTurnedOn(categories != nullptr)
 {
     forwardWarningsTo = previous;
     capturedLines.clear();
+    if (categoriesTurnedOn)
+        QLoggingCategory::setFilterRules(QStringLiteral("%1.debug=true").arg(QLatin1String(categories)));
 }
 
 LogCapture::~LogCapture()
 {
+    if (categoriesTurnedOn)
+        QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previous);
     forwardWarningsTo = nullptr;
 }

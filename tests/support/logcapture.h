@@ -9,10 +9,16 @@
 // lives, exactly as the message handler receives them (the file log adds only
 // time and kind). Warnings go on to the previous handler, so they stay visible
 // in the test output. One capture at a time.
+//
+// The application's per-chunk and per-frame lines ("velmoro.*" categories) are
+// written only while the file log is on; a capture turns on those of the
+// categories it is given (a pattern such as "velmoro.frames" or "velmoro.*")
+// and turns them off again at its end. Given none, it leaves the categories as
+// they are and sees what Qt's default output would see.
 class LogCapture
 {
 public:
-    LogCapture();
+    explicit LogCapture(const char *categories = "velmoro.*");
     ~LogCapture();
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
@@ -30,6 +36,7 @@ public:
 
 private:
     QtMessageHandler previous;
+    bool categoriesTurnedOn;
 };
 
 #endif // LOGCAPTURE_H

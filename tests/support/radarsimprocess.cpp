@@ -1,7 +1,10 @@
 #include "radarsimprocess.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <csignal>
 
 RadarSimProcess::RadarSimProcess(const QStringList &arguments)
     : arguments(arguments)
@@ -91,6 +94,24 @@ QString RadarSimProcess::canPlugin() const
 QString RadarSimProcess::canInterface() const
 {
     return kind == QLatin1String("can") ? address.value(1) : QString();
+}
+
+bool RadarSimProcess::finishHeights(quint64 *sent, quint64 *intact, int timeoutMs)
+{
+    if (process.state() != QProcess::Running)
+        return false;
+    ::kill(pid_t(process.processId()), SIGUSR1);
+    static const QRegularExpression countLine(QStringLiteral("^HEIGHTS sent (\\d+) intact (\\d+)$"),
+                                              QRegularExpression::MultilineOption);
+    return QTest::qWaitFor([&] {
+        stdoutBuffer += process.readAllStandardOutput();
+        const QRegularExpressionMatch match = countLine.match(QString::fromLatin1(stdoutBuffer));
+        if (!match.hasMatch())
+            return false;
+        *sent = match.captured(1).toULongLong();
+        *intact = match.captured(2).toULongLong();
+        return true;
+    }, timeoutMs);
 }
 
 QString RadarSimProcess::imagePath() const

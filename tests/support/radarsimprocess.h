@@ -48,6 +48,11 @@ public:
     // Waits (running the event loop) until at least count requests of either kind were logged.
     bool waitForRequests(int count, int timeoutMs = 5000) const;
 
+    // Ends the simulator's height stream (SIGUSR1) and waits, running the event
+    // loop, until it has sent every frame and told how many height frames it
+    // sent and how many of them with an intact check value. False on time-out.
+    bool finishHeights(quint64 *sent, quint64 *intact, int timeoutMs = 10000);
+
     // Where the simulator writes the image of a completed firmware update.
     QString imagePath() const;
 

@@ -30,6 +30,7 @@ private slots:
     void splitSendsSmallChunks();
     void garbageComesBetweenFrames();
     void silentSendsNothing();
+    void heightCountMatchesTheLine();
 };
 
 void TestRadarSimFaults::dropLosesAShareOfReplies_data()
@@ -137,6 +138,31 @@ void TestRadarSimFaults::silentSendsNothing()
     QVERIFY(link.sim->waitForRequests(1));
     QCOMPARE(link.sim->requests(), QList<QByteArray> {readDeviceInfo});
     QCOMPARE(link.peer.readFor(500), QByteArray());
+}
+
+// When its height stream ends the radar says how many height frames it sent and
+// how many of them kept their check value: exactly what went down the line,
+// including the paced chunks still waiting when the stream was ended.
+void TestRadarSimFaults::heightCountMatchesTheLine()
+{
+    // TF03 at 12.5 m; its sum 83 is the byte --corrupt changes.
+    const QByteArray frameStart = hex("5959 E204 E803 0000");
+    const QByteArray frame = frameStart + hex("83");
+    SimLink link;
+    QVERIFY2(link.open("tcp", radar + QStringList {"--output", "TF03", "--rate", "200", "--height", "12.5",
+                                                   "--corrupt", "0.3", "--split"}),
+             qPrintable(link.error));
+    QByteArray stream = link.peer.readUntil([&](const QByteArray &bytes) { return bytes.count(frameStart) >= 40; });
+
+    quint64 sent = 0;
+    quint64 intact = 0;
+    QVERIFY(link.sim->finishHeights(&sent, &intact));
+    stream += link.peer.readUntil([&](const QByteArray &bytes) { return quint64((stream + bytes).count(frameStart)) >= sent; });
+    QCOMPARE(link.peer.readFor(100), QByteArray());
+
+    QCOMPARE(quint64(stream.count(frameStart)), sent);
+    QCOMPARE(quint64(stream.count(frame)), intact);
+    QVERIFY2(intact > 0 && intact < sent, qPrintable(QStringLiteral("%1 of %2").arg(intact).arg(sent)));
 }
 
 QTEST_GUILESS_MAIN(TestRadarSimFaults)

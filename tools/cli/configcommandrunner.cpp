@@ -262,16 +262,24 @@ bool ConfigCommandRunner::hasArrived(Group group) const
 void ConfigCommandRunner::read(Group group, std::function<void()> then)
 {
     arrivedParts = 0;
-    int extraMs = 0;
+    // The CAN description read comes in thirteen blocks and may start over a few
+    // times by itself; sending it again would start it over.
+    const bool blockRead = group == Group::Description && overCan();
+    const int extraMs = blockRead ? RadarConfigController::MaxBasicInfoRestarts * arguments.timeoutMs : 0;
+    const auto send = [this, group] { sendRead(group); };
+    send();
+    wait.start(QLatin1String(groupReply(int(group))), [this, group] { return hasArrived(group); }, std::move(then), extraMs,
+               blockRead ? std::function<void()>() : send);
+}
+
+void ConfigCommandRunner::sendRead(Group group)
+{
     switch (group) {
     case Group::Device:
         poll->pollNow();
         break;
     case Group::Description:
         radar->readBasicInfo();
-        // The CAN read comes in thirteen blocks and may start over a few times.
-        if (overCan())
-            extraMs = RadarConfigController::MaxBasicInfoRestarts * arguments.timeoutMs;
         break;
     case Group::Ports:
         radar->readPortConfig();
@@ -288,7 +296,6 @@ void ConfigCommandRunner::read(Group group, std::function<void()> then)
         }
         break;
     }
-    wait.start(QLatin1String(groupReply(int(group))), [this, group] { return hasArrived(group); }, std::move(then), extraMs);
 }
 
 void ConfigCommandRunner::write(Group group, std::function<void()> then)

@@ -40,6 +40,7 @@ private:
     QString applyValues(Group group);
 
     void read(Group group, std::function<void()> then);
+    void sendRead(Group group);
     bool hasArrived(Group group) const;
     void write(Group group, std::function<void()> then);
     void readAll(QList<Group> groups, std::function<void()> then);

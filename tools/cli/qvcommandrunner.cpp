@@ -119,19 +119,19 @@ void QvCommandRunner::read(Group group, std::function<void()> then)
         radarInfo.reset();
         radar->readRadarInfo();
         wait.start(QStringLiteral("answer to the radar information read (0x70)"), [this] { return bool(radarInfo); },
-                   std::move(then));
+                   std::move(then), 0, [this] { radar->readRadarInfo(); });
         break;
     case Group::Detection:
         detection.reset();
         radar->readDetection();
         wait.start(QStringLiteral("answer to the detection read (0x20)"), [this] { return bool(detection); },
-                   std::move(then));
+                   std::move(then), 0, [this] { radar->readDetection(); });
         break;
     case Group::Ports:
         ports.reset();
         radar->readPortSettings();
         wait.start(QStringLiteral("answer to the port settings read (0x24)"), [this] { return bool(ports); },
-                   std::move(then));
+                   std::move(then), 0, [this] { radar->readPortSettings(); });
         break;
     }
 }

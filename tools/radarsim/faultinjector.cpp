@@ -33,8 +33,14 @@ bool FaultInjector::dropped(const RadarOutput &frame)
 RadarOutput FaultInjector::corrupted(const RadarOutput &frame)
 {
     RadarOutput out = frame;
-    if (out.checkOffset >= 0 && out.checkOffset < out.bytes.size() && chance(options.corrupt))
+    const bool spoiled = out.checkOffset >= 0 && out.checkOffset < out.bytes.size() && chance(options.corrupt);
+    if (spoiled)
         out.bytes[out.checkOffset] = char(quint8(out.bytes.at(out.checkOffset)) ^ quint8(uniform(1, 255)));
+    if (frame.kind == RadarOutput::Kind::Height) {
+        ++heightsSent;
+        if (!spoiled)
+            ++heightsIntact;
+    }
     return out;
 }
 

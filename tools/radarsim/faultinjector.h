@@ -38,6 +38,11 @@ public:
     // The CAN messages to send for one CAN frame, in order.
     QList<RadarOutput> canFrames(const RadarOutput &frame);
 
+    // Height frames let through so far, and how many of them kept their check
+    // value: what a receiver should decode, all of it and no more.
+    quint64 heightFramesSent() const { return heightsSent; }
+    quint64 heightFramesIntact() const { return heightsIntact; }
+
 private:
     bool chance(double probability);
     int uniform(int low, int high);
@@ -47,6 +52,8 @@ private:
 
     FaultOptions options;
     std::mt19937 generator;
+    quint64 heightsSent = 0;
+    quint64 heightsIntact = 0;
 };
 
 #endif // FAULTINJECTOR_H

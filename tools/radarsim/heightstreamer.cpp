@@ -24,6 +24,11 @@ void HeightStreamer::start()
         timer.start(qMax(1, qRound(1000.0 / rateHz)));
 }
 
+void HeightStreamer::stop()
+{
+    timer.stop();
+}
+
 void HeightStreamer::setOutput(const HeightOutput &output)
 {
     settings = output;

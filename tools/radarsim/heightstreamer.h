@@ -31,6 +31,7 @@ public:
     HeightStreamer(const HeightProfile &profile, double rateHz, bool onCan, QObject *parent = nullptr);
 
     void start();
+    void stop();
     void setOutput(const HeightOutput &output);
     double currentHeight() const;
 

@@ -13,25 +13,34 @@ namespace {
 
 int signalSockets[2] = {-1, -1};
 
-void onTerminationSignal(int)
+void onSignal(int number)
 {
-    const char byte = 1;
+    const char byte = char(number);
     [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
 }
 
 // SIGTERM and SIGINT end the event loop, so the CAN device and the sockets
-// close in order; the handler only writes to a socket the loop watches.
-void quitOnTermination(QCoreApplication *application)
+// close in order; SIGUSR1 ends the height stream and has its count printed.
+// The handler only writes the signal's number to a socket the loop watches.
+void handleSignals(QCoreApplication *application, RadarSimulator *simulator)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalSockets) != 0)
         return;
     auto *notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, application);
-    QObject::connect(notifier, &QSocketNotifier::activated, application, &QCoreApplication::quit);
+    QObject::connect(notifier, &QSocketNotifier::activated, application, [application, simulator] {
+        char number = 0;
+        if (::read(signalSockets[1], &number, 1) != 1)
+            return;
+        if (number == SIGUSR1)
+            simulator->finishHeights();
+        else
+            application->quit();
+    });
     struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
+    action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (int number : {SIGTERM, SIGINT, SIGUSR1})
+        ::sigaction(number, &action, nullptr);
 }
 
 } // namespace
@@ -49,8 +58,8 @@ int main(int argc, char *argv[])
         printNote(error);
         return 2;
     }
-    quitOnTermination(&application);
     RadarSimulator simulator(options);
+    handleSignals(&application, &simulator);
     if (!simulator.start(&error)) {
         printNote(error);
         return 1;

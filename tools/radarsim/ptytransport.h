@@ -21,6 +21,9 @@ public:
 
     void start() override;
     void setLineSpeed(int baud) override;
+    // The radar keeps the slave side open: the line holds what it sends until
+    // the peer opens the port.
+    bool hasPeer() const override { return true; }
 
 protected:
     void writeNow(const QByteArray &bytes) override;

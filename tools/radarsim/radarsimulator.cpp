@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -120,9 +121,27 @@ void RadarSimulator::send(const RadarOutput &frame)
     if (can) {
         for (const RadarOutput &message : injector.canFrames(frame))
             can->sendFrame(message);
-    } else {
+    } else if (stream->hasPeer()) {
+        // Without a peer nothing reaches a line: such frames count as not sent.
         stream->send(injector.streamChunks(frame));
     }
+}
+
+void RadarSimulator::finishHeights()
+{
+    streamer->stop();
+    reportHeightsOnceSent();
+}
+
+void RadarSimulator::reportHeightsOnceSent()
+{
+    if (stream && stream->hasQueuedOutput()) {
+        QTimer::singleShot(10, this, &RadarSimulator::reportHeightsOnceSent);
+        return;
+    }
+    std::fprintf(stdout, "HEIGHTS sent %llu intact %llu\n", static_cast<unsigned long long>(injector.heightFramesSent()),
+                 static_cast<unsigned long long>(injector.heightFramesIntact()));
+    std::fflush(stdout);
 }
 
 void RadarSimulator::logRequest(const QString &line)

@@ -26,6 +26,10 @@ public:
 
     // Returns false with a reason when the request log cannot be opened.
     bool start(QString *error);
+    // Ends the height stream; once the line has taken every frame, prints
+    // "HEIGHTS sent <n> intact <m>" on stdout: the height frames sent and those
+    // of them with their check value intact.
+    void finishHeights();
 
 private:
     void createEngine();
@@ -34,6 +38,7 @@ private:
     void logRequest(const QString &line);
     void onReady(const QString &endpoint);
     void onFailed(const QString &reason);
+    void reportHeightsOnceSent();
 
     SimOptions options;
     FaultInjector injector;

@@ -16,6 +16,8 @@ const char description[] =
     "  ENDPOINT tcp 127.0.0.1:5123           (connect Velmoro's TCP client here)\n"
     "  ENDPOINT tcp-connect 127.0.0.1:50001  (connected to Velmoro's TCP server from this port)\n"
     "  ENDPOINT can virtualcan can0\n"
+    "SIGUSR1 ends the height stream; once every frame is out it prints\n"
+    "  HEIGHTS sent 6000 intact 5700          (height frames sent; of them, with a good check value)\n"
     "Diagnostics go to stderr. The request log has one line per request: stream\n"
     "frames as hexadecimal bytes separated by blanks, CAN frames as <id>#<payload>.\n"
     "\n"

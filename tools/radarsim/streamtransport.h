@@ -17,6 +17,10 @@ public:
 
     void setPaced(bool on) { paced = on; }
     void send(const QList<QByteArray> &chunks);
+    // Paced chunks still wait to be written.
+    bool hasQueuedOutput() const { return !queue.isEmpty(); }
+    // Whether written bytes reach a peer now; what is sent without one is lost.
+    virtual bool hasPeer() const = 0;
     // The radar's serial line speed; only a pseudo-terminal can make use of it.
     virtual void setLineSpeed(int baud);
 

@@ -61,8 +61,13 @@ void TcpConnectTransport::scheduleRetry()
         retryTimer.start();
 }
 
+bool TcpConnectTransport::hasPeer() const
+{
+    return socket && socket->state() == QAbstractSocket::ConnectedState;
+}
+
 void TcpConnectTransport::writeNow(const QByteArray &bytes)
 {
-    if (socket && socket->state() == QAbstractSocket::ConnectedState)
+    if (hasPeer())
         socket->write(bytes);
 }

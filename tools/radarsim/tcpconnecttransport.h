@@ -19,6 +19,7 @@ public:
     TcpConnectTransport(const QString &host, quint16 port, quint16 localPort, QObject *parent = nullptr);
 
     void start() override;
+    bool hasPeer() const override;
 
 protected:
     void writeNow(const QByteArray &bytes) override;

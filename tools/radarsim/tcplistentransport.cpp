@@ -36,8 +36,13 @@ void TcpListenTransport::acceptPeer()
     }
 }
 
+bool TcpListenTransport::hasPeer() const
+{
+    return peer && peer->state() == QAbstractSocket::ConnectedState;
+}
+
 void TcpListenTransport::writeNow(const QByteArray &bytes)
 {
-    if (peer && peer->state() == QAbstractSocket::ConnectedState)
+    if (hasPeer())
         peer->write(bytes);
 }

@@ -18,6 +18,7 @@ public:
     TcpListenTransport(const QHostAddress &address, quint16 port, QObject *parent = nullptr);
 
     void start() override;
+    bool hasPeer() const override;
 
 protected:
     void writeNow(const QByteArray &bytes) override;

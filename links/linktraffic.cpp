@@ -1,0 +1,3 @@
+#include "linktraffic.h"
+
+Q_LOGGING_CATEGORY(lcLinkTraffic, "velmoro.links", QtInfoMsg)
