@@ -1,5 +1,7 @@
 #include "startupoptions.h"
 
+#include "hostport.h"
+
 #include <QCommandLineParser>
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -53,24 +55,6 @@ StartupOptions failure(const QString &reason)
     options.outcome = StartupOptions::Outcome::Error;
     options.message = reason;
     return options;
-}
-
-// "HOST:PORT" split at the last colon; an IPv6 host may be written in brackets.
-bool splitEndpoint(const QString &value, QString *host, quint16 *port)
-{
-    const int colon = value.lastIndexOf(QLatin1Char(':'));
-    if (colon <= 0)
-        return false;
-    QString name = value.left(colon);
-    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-        name = name.mid(1, name.size() - 2);
-    bool ok = false;
-    const uint number = value.mid(colon + 1).toUInt(&ok, 10);
-    if (!ok || number == 0 || number > 65535 || name.isEmpty())
-        return false;
-    *host = name;
-    *port = quint16(number);
-    return true;
 }
 
 } // namespace
@@ -143,7 +127,7 @@ StartupOptions StartupOptions::parse(const QStringList &arguments)
     if (parser.isSet(QStringLiteral("tcp"))) {
         ++links;
         options.link = Link::TcpClient;
-        if (!splitEndpoint(parser.value(QStringLiteral("tcp")), &options.host, &options.port))
+        if (!splitHostPort(parser.value(QStringLiteral("tcp")), &options.host, &options.port))
             return failure(QStringLiteral("Bad --tcp \"%1\"; expected HOST:PORT with a port from 1 to 65535.")
                                .arg(parser.value(QStringLiteral("tcp"))));
     }
@@ -151,7 +135,7 @@ StartupOptions StartupOptions::parse(const QStringList &arguments)
         ++links;
         options.link = Link::TcpServer;
         const QString value = parser.value(QStringLiteral("server"));
-        if (!splitEndpoint(value, &options.host, &options.port)
+        if (!splitHostPort(value, &options.host, &options.port)
             || QHostAddress(options.host).protocol() != QAbstractSocket::IPv4Protocol)
             return failure(QStringLiteral("Bad --server \"%1\"; expected an IPv4 ADDRESS:PORT with a port from 1 to 65535.")
                                .arg(value));

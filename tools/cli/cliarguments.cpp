@@ -1,5 +1,6 @@
 #include "cliarguments.h"
 
+#include "hostport.h"
 #include "valuelists.h"
 
 #include <QCommandLineParser>
@@ -76,23 +77,6 @@ CliArguments failure(const QString &reason)
     arguments.outcome = CliArguments::Outcome::Error;
     arguments.message = reason;
     return arguments;
-}
-
-bool splitEndpoint(const QString &value, QString *host, quint16 *port)
-{
-    const int colon = value.lastIndexOf(QLatin1Char(':'));
-    if (colon <= 0)
-        return false;
-    QString name = value.left(colon);
-    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-        name = name.mid(1, name.size() - 2);
-    bool ok = false;
-    const uint number = value.mid(colon + 1).toUInt(&ok, 10);
-    if (!ok || number == 0 || number > 65535 || name.isEmpty())
-        return false;
-    *host = name;
-    *port = quint16(number);
-    return true;
 }
 
 // Seconds as milliseconds: positive and at most a day.
@@ -199,7 +183,7 @@ CliArguments CliArguments::parse(const QStringList &arguments)
             return failure(QStringLiteral("--serial needs a port path."));
     } else if (isSet("tcp")) {
         result.link = LinkKind::TcpClient;
-        if (!splitEndpoint(value("tcp"), &result.host, &result.port))
+        if (!splitHostPort(value("tcp"), &result.host, &result.port))
             return failure(QStringLiteral("Bad --tcp \"%1\"; expected HOST:PORT with a port from 1 to 65535.")
                                .arg(value("tcp")));
     } else {
