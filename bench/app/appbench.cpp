@@ -1,8 +1,13 @@
 #include "appbench.h"
 
+#include "comform.h"
+#include "ui_comform.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <sys/resource.h>
 
@@ -37,4 +42,15 @@ void useBuiltRadarSimulator()
 {
     if (qEnvironmentVariableIsEmpty("VELMORO_RADARSIM"))
         qputenv("VELMORO_RADARSIM", VELMORO_RADARSIM_PATH);
+}
+
+bool openSerialPage(ComForm &serial, const QString &path)
+{
+    serial.ui->comboBoxComPortNum->setEditText(path);
+    serial.ui->comboBoxComPortBaud->setCurrentText(QStringLiteral("115200"));
+    serial.ui->pushButtonComPotConnect->click();
+    if (serial.serialPort.isOpen())
+        return true;
+    std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+    return false;
 }

@@ -1,7 +1,10 @@
 #ifndef APPBENCH_H
 #define APPBENCH_H
 
+#include <QString>
 #include <QtGlobal>
+
+class ComForm;
 
 // What the whole-application benchmarks share. They run the real main window
 // and event loop against radar simulators started as child processes
@@ -21,5 +24,9 @@ void runEventLoopFor(int milliseconds);
 // Points RadarSimProcess at the simulator built beside the benchmarks, unless
 // VELMORO_RADARSIM names another.
 void useBuiltRadarSimulator();
+
+// Opens the serial page on path at 115200 baud as a user would; false (with a
+// line on stderr) when the port does not open.
+bool openSerialPage(ComForm &serial, const QString &path);
 
 #endif // APPBENCH_H

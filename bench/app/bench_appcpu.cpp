@@ -7,7 +7,6 @@
 #include "appbench.h"
 #include "mainwindow.h"
 #include "radarsimprocess.h"
-#include "ui_comform.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
@@ -37,14 +36,8 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.show();
     window.ui->action500M_24G->setChecked(true);
-    ComForm &serial = window.model2Form.comForm;
-    serial.ui->comboBoxComPortNum->setEditText(simulator.ptyPath());
-    serial.ui->comboBoxComPortBaud->setCurrentText(QStringLiteral("115200"));
-    serial.ui->pushButtonComPotConnect->click();
-    if (!serial.serialPort.isOpen()) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(simulator.ptyPath()));
+    if (!openSerialPage(window.model2Form.comForm, simulator.ptyPath()))
         return 1;
-    }
 
     int heights = 0;
     QObject::connect(&window.model2Form, &BaseDialog::sendHeight, [&heights] { ++heights; });

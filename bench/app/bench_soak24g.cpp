@@ -13,7 +13,6 @@
 #include "appbench.h"
 #include "mainwindow.h"
 #include "radarsimprocess.h"
-#include "ui_comform.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
@@ -92,14 +91,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the radar simulator did not start: %s\n", qPrintable(simulator.errorString()));
         return 1;
     }
-    ComForm &serial = form.comForm;
-    serial.ui->comboBoxComPortNum->setEditText(simulator.ptyPath());
-    serial.ui->comboBoxComPortBaud->setCurrentText(QStringLiteral("115200"));
-    serial.ui->pushButtonComPotConnect->click();
-    if (!serial.serialPort.isOpen()) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(simulator.ptyPath()));
+    if (!openSerialPage(form.comForm, simulator.ptyPath()))
         return 1;
-    }
 
     QElapsedTimer wall;
     wall.start();
