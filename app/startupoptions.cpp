@@ -1,6 +1,7 @@
 #include "startupoptions.h"
 
 #include "hostport.h"
+#include "optiontable.h"
 
 #include <QCommandLineParser>
 #include <QHostAddress>
@@ -14,14 +15,7 @@ const QStringList kModels = {
     QStringLiteral("300M 24G"), QStringLiteral("200M 24G"),  QStringLiteral("100M 24G"),
 };
 
-struct OptionEntry
-{
-    const char *name;
-    const char *valueName;
-    const char *description;
-};
-
-const OptionEntry kOptions[] = {
+const OptionTable kOptions = {
     {"model", "NAME", "Device model to show, as in the model menu: \"1000M\", \"1000M 77G\", \"800M 77G\", "
                       "\"500M 24G\", \"300M 24G\", \"200M 24G\" or \"100M 24G\"."},
     {"serial", "PATH", "Open this serial port (UART) on the model's form, e.g. /dev/ttyUSB0."},
@@ -39,12 +33,7 @@ QString helpText()
                                   "Configures and watches radar height sensors. A first argument beginning\n"
                                   "with 1 writes the diagnostic log ./debug.txt from the start.\n\n"
                                   "Options:\n");
-    for (const OptionEntry &entry : kOptions) {
-        QString left = QStringLiteral("  --") + QLatin1String(entry.name);
-        if (entry.valueName)
-            left += QLatin1Char(' ') + QLatin1String(entry.valueName);
-        text += left.leftJustified(28) + QLatin1Char(' ') + QLatin1String(entry.description) + QLatin1Char('\n');
-    }
+    text += optionsHelp(kOptions);
     text += QStringLiteral("\nExample: velmoro --model \"500M 24G\" --serial /dev/pts/3 --baud 115200\n");
     return text;
 }
@@ -73,15 +62,7 @@ StartupOptions StartupOptions::parse(const QStringList &arguments)
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const OptionEntry &entry : kOptions) {
-        QStringList names{QLatin1String(entry.name)};
-        if (names.first() == QLatin1String("help"))
-            names.prepend(QStringLiteral("h"));
-        QCommandLineOption option(names, QLatin1String(entry.description));
-        if (entry.valueName)
-            option.setValueName(QLatin1String(entry.valueName));
-        parser.addOption(option);
-    }
+    addOptions(parser, kOptions);
     if (!parser.parse(rest))
         return failure(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -90,10 +71,9 @@ StartupOptions StartupOptions::parse(const QStringList &arguments)
         options.message = helpText();
         return options;
     }
-    for (const OptionEntry &entry : kOptions) {
-        if (entry.valueName && parser.values(QLatin1String(entry.name)).size() > 1)
-            return failure(QStringLiteral("--%1 is given more than once.").arg(QLatin1String(entry.name)));
-    }
+    const QString repeated = repeatedOption(parser, kOptions);
+    if (!repeated.isEmpty())
+        return failure(repeated);
 
     StartupOptions options;
     options.log = log;

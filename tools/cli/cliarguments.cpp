@@ -1,6 +1,7 @@
 #include "cliarguments.h"
 
 #include "hostport.h"
+#include "optiontable.h"
 #include "valuelists.h"
 
 #include <QCommandLineParser>
@@ -11,14 +12,7 @@
 
 namespace {
 
-struct OptionEntry
-{
-    const char *name;
-    const char *valueName;
-    const char *description;
-};
-
-const OptionEntry kOptions[] = {
+const OptionTable kOptions = {
     {"family", "F", "Radar family: 24G, 77G or 1000M (required)."},
     {"serial", "PATH", "Reach the radar over this serial port, e.g. /dev/ttyUSB0."},
     {"baud", "N", "Baud rate for --serial (default 115200)."},
@@ -107,12 +101,7 @@ QString CliArguments::helpText()
                                   "Reads and writes the settings of a radar altimeter, logs its heights and loads\n"
                                   "its firmware, as the device forms of Velmoro do, without a window.\n\n"
                                   "Options:\n");
-    for (const OptionEntry &entry : kOptions) {
-        QString left = QStringLiteral("  --") + QLatin1String(entry.name);
-        if (entry.valueName)
-            left += QLatin1Char(' ') + QLatin1String(entry.valueName);
-        text += left.leftJustified(28) + QLatin1Char(' ') + QLatin1String(entry.description) + QLatin1Char('\n');
-    }
+    text += optionsHelp(kOptions);
     const QString separator = QStringLiteral(", ");
     return text + QLatin1Char('\n') + QLatin1String(kCommands)
         + QStringLiteral("\nValues:\n"
@@ -136,15 +125,7 @@ CliArguments CliArguments::parse(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const OptionEntry &entry : kOptions) {
-        QStringList names{QLatin1String(entry.name)};
-        if (names.first() == QLatin1String("help"))
-            names.prepend(QStringLiteral("h"));
-        QCommandLineOption option(names, QLatin1String(entry.description));
-        if (entry.valueName)
-            option.setValueName(QLatin1String(entry.valueName));
-        parser.addOption(option);
-    }
+    addOptions(parser, kOptions);
     if (!parser.parse(arguments))
         return failure(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -153,10 +134,9 @@ CliArguments CliArguments::parse(const QStringList &arguments)
         help.message = helpText();
         return help;
     }
-    for (const OptionEntry &entry : kOptions) {
-        if (entry.valueName && parser.values(QLatin1String(entry.name)).size() > 1)
-            return failure(QStringLiteral("--%1 is given more than once.").arg(QLatin1String(entry.name)));
-    }
+    const QString repeated = repeatedOption(parser, kOptions);
+    if (!repeated.isEmpty())
+        return failure(repeated);
     const auto isSet = [&parser](const char *name) { return parser.isSet(QLatin1String(name)); };
     const auto value = [&parser](const char *name) { return parser.value(QLatin1String(name)); };
 
