@@ -57,15 +57,6 @@ std::optional<quint8> selectedIndex(const QComboBox *box)
     return quint8(box->currentIndex());
 }
 
-RadarConfigController::CanHeightProtocol canHeightProtocolForText(const QString &text)
-{
-    if (text == QLatin1String("CAN_NRA24"))
-        return RadarConfigController::CanHeightProtocol::Nra24;
-    if (text == QLatin1String("CAN_KLV"))
-        return RadarConfigController::CanHeightProtocol::Klv;
-    return RadarConfigController::CanHeightProtocol::None;
-}
-
 } // namespace
 
 RadarConfigForm::RadarConfigForm(RadarConfigController *controller, QWidget *parent)
@@ -164,7 +155,7 @@ void RadarConfigForm::bindWidgets(const RadarConfigWidgets &widgets)
     w.lineEditCanId->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,8}")), w.lineEditCanId));
     radar.setHeightProtocol(heightProtocolForComText(w.comboBoxProtocolNo->currentText()));
-    radar.setCanHeightProtocol(canHeightProtocolForText(w.comboBoxProtocolNoCan->currentText()));
+    radar.setCanHeightProtocol(RadarConfigController::canHeightProtocolForText(w.comboBoxProtocolNoCan->currentText()));
 }
 
 void RadarConfigForm::showValue(QLabel *label, const QString &text)
@@ -439,7 +430,7 @@ void RadarConfigForm::on_comboBoxProtocolNo_currentTextChanged(const QString &te
 
 void RadarConfigForm::on_comboBoxProtocolNoCan_currentTextChanged(const QString &text)
 {
-    radar.setCanHeightProtocol(canHeightProtocolForText(text));
+    radar.setCanHeightProtocol(RadarConfigController::canHeightProtocolForText(text));
 }
 
 // ---- Advanced detection parameters ----------------------------------------

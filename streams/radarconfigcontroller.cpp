@@ -105,6 +105,15 @@ const RadarConfigController::CanHandlerMap &RadarConfigController::canHandlers()
     return handlers;
 }
 
+RadarConfigController::CanHeightProtocol RadarConfigController::canHeightProtocolForText(const QString &text)
+{
+    if (text == QLatin1String("CAN_NRA24"))
+        return CanHeightProtocol::Nra24;
+    if (text == QLatin1String("CAN_KLV"))
+        return CanHeightProtocol::Klv;
+    return CanHeightProtocol::None;
+}
+
 void RadarConfigController::setHeightProtocol(HeightProtocol protocol)
 {
     comProtocol = protocol;

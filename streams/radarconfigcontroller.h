@@ -54,6 +54,8 @@ public:
 
     // The height frames the radar sends on CAN.
     enum class CanHeightProtocol { None, Nra24, Klv };
+    // "CAN_NRA24" -> Nra24, "CAN_KLV" -> Klv; every other CAN protocol name -> None.
+    static CanHeightProtocol canHeightProtocolForText(const QString &text);
 
     // A CAN basic-information read whose blocks keep going missing is started
     // again at most this many times.

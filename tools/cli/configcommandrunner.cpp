@@ -44,12 +44,7 @@ const char *groupWriteReply(int group)
 
 RadarConfigController::CanHeightProtocol canHeightProtocolFor(quint8 canProtocol)
 {
-    const QString text = ValueLists::canProtocols().value(canProtocol);
-    if (text == QLatin1String("CAN_NRA24"))
-        return RadarConfigController::CanHeightProtocol::Nra24;
-    if (text == QLatin1String("CAN_KLV"))
-        return RadarConfigController::CanHeightProtocol::Klv;
-    return RadarConfigController::CanHeightProtocol::None;
+    return RadarConfigController::canHeightProtocolForText(ValueLists::canProtocols().value(canProtocol));
 }
 
 } // namespace
