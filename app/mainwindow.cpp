@@ -219,32 +219,43 @@ void MainWindow::toLink(LinkKind link)
 
 void MainWindow::refreshStatusBar()
 {
-    for (QLabel *label : { &labelOnline, &labelDevice, &labelCom, &labelNet, &labelCan, &labelNetServer })
-        label->clear();
     labelTime.setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    BaseDialog *shown = nullptr;
     if (ui->action1000M->isChecked())
-        drawStatusBar(model1Form);
-    if (ui->action1000M_77G->isChecked())
-        drawStatusBar(model77gForm);
-    if (ui->action800M_77G->isChecked())
-        drawStatusBar(model77gForm);
+        shown = &model1Form;
+    if (ui->action1000M_77G->isChecked() || ui->action800M_77G->isChecked())
+        shown = &model77gForm;
     for (QAction *action : { ui->action500M_24G, ui->action300M_24G, ui->action200M_24G, ui->action100M_24G }) {
         if (action->isChecked())
-            drawStatusBar(model2Form);
+            shown = &model2Form;
     }
+    if (shown) {
+        drawStatusBar(*shown);
+        return;
+    }
+    for (QLabel *label : { &labelOnline, &labelDevice, &labelCom, &labelNet, &labelCan, &labelNetServer })
+        showStatus(*label, QString(), QString());
+}
+
+// The bar is redrawn every second; a label is only touched where it changes,
+// as each new text or style sheet lays out and repolishes the bar again.
+void MainWindow::showStatus(QLabel &label, const QString &text, const QString &style)
+{
+    if (label.text() != text)
+        label.setText(text);
+    if (label.styleSheet() != style)
+        label.setStyleSheet(style);
 }
 
 void MainWindow::drawStatusBar(BaseDialog &dialog)
 {
     if (dialog.controller->online) {
-        labelOnline.setText(tr("联机"));
-        labelOnline.setStyleSheet(QString());
+        showStatus(labelOnline, tr("联机"), QString());
     } else {
-        labelOnline.setText(tr("超时"));
-        labelOnline.setStyleSheet(QStringLiteral("color: red;"));
+        showStatus(labelOnline, tr("超时"), QStringLiteral("color: red;"));
         dialog.controller->deviceText.clear();
     }
-    labelDevice.setText(dialog.controller->deviceText);
+    showStatus(labelDevice, dialog.controller->deviceText, QString());
 
     // Replies over the serial page and the TCP client both count as serial replies.
     const struct {
@@ -259,10 +270,7 @@ void MainWindow::drawStatusBar(BaseDialog &dialog)
     };
     for (const auto &link : links) {
         const QString text = link.page.statusText();
-        if (text.isEmpty())
-            continue;
-        link.label.setText(text);
-        link.label.setStyleSheet(link.page.statusStyle(link.replied));
+        showStatus(link.label, text, text.isEmpty() ? QString() : link.page.statusStyle(link.replied));
     }
 }
 

@@ -60,6 +60,7 @@ public slots:
     void toNetFormServer();
     void showReport(QString msg);
     void drawStatusBar(BaseDialog &dialog);
+    static void showStatus(QLabel &label, const QString &text, const QString &style);
     void logEnable();
 
 protected:

@@ -4,15 +4,20 @@
 
 RepaintPacer::RepaintPacer(int intervalMs, QObject *parent)
     : QObject(parent)
+    , intervalMs(intervalMs)
 {
-    interval.setInterval(intervalMs);
-    connect(&interval, &QTimer::timeout, this, &RepaintPacer::paintHeldBack);
+    // Restarted at every paint, so it only fires once changes have stopped.
+    quietEnd.setSingleShot(true);
+    quietEnd.setInterval(2 * intervalMs);
+    connect(&quietEnd, &QTimer::timeout, this, &RepaintPacer::paintHeldBack);
 }
 
 void RepaintPacer::aboutToChange(QWidget *widget)
 {
-    if (!interval.isActive()) {
-        interval.start();
+    if (!sinceLastPaint.isValid() || sinceLastPaint.hasExpired(intervalMs)) {
+        paintWithHeldBack();
+        sinceLastPaint.start();
+        quietEnd.start();
         return;
     }
     if (!heldBack.contains(widget)) {
@@ -23,10 +28,13 @@ void RepaintPacer::aboutToChange(QWidget *widget)
 
 void RepaintPacer::paintHeldBack()
 {
-    if (heldBack.isEmpty()) {
-        interval.stop();
-        return;
-    }
+    quietEnd.stop();
+    paintWithHeldBack();
+    sinceLastPaint.invalidate();
+}
+
+void RepaintPacer::paintWithHeldBack()
+{
     // Enabling updates again repaints the widget with what it holds now.
     for (QWidget *widget : qAsConst(heldBack)) {
         if (widget)

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -59,8 +60,13 @@ PaintHeightForm::PaintHeightForm(QWidget *parent)
     plot->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new MinStepAxisTicker(1.0)));
 
     m_sampleTimer.setObjectName(QStringLiteral("sampleTimer"));
-    connect(&m_sampleTimer, &QTimer::timeout, this, &PaintHeightForm::sampleTick);
-    m_sampleTimer.start(SampleIntervalMs);
+    connect(&m_sampleTimer, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            sampleTick();
+        else
+            catchUp();
+    });
+    m_sampleTimer.start(HiddenCatchUpIntervalMs);
 
     QSharedPointer<QCPAxisTicker> timeTicker(new SecondsAxisTicker(SamplesPerSecond));
     timeTicker->setTickCount(TimeTickCount);
@@ -82,11 +88,33 @@ quint16 PaintHeightForm::sampleLimit()
     return s_sampleLimit;
 }
 
-void PaintHeightForm::sampleTick()
+bool PaintHeightForm::samplesByItself() const
+{
+    return m_sampleTimer.isActive();
+}
+
+void PaintHeightForm::takeSample(qint64 at)
 {
     for (Curve &curve : m_curves)
         curve.history.put(curve.latest, s_sampleLimit);
-    m_sampleTimes.put(double(m_clock.elapsed()), s_sampleLimit);
+    m_sampleTimes.put(double(at), s_sampleLimit);
+    m_lastSampleAt = at;
+}
+
+void PaintHeightForm::catchUp()
+{
+    const qint64 since = m_lastSampleAt;
+    const qint64 due = (m_clock.elapsed() - since) / SampleIntervalMs;
+    // Samples older than the storage time would leave the histories at once.
+    const qint64 kept = std::min<qint64>(due, s_sampleLimit);
+    for (qint64 sample = due - kept + 1; sample <= due; ++sample)
+        takeSample(since + sample * SampleIntervalMs);
+    m_lastSampleAt = since + std::max<qint64>(due, 0) * SampleIntervalMs;
+}
+
+void PaintHeightForm::sampleTick()
+{
+    takeSample(m_clock.elapsed());
     if (!isVisible())
         return;
     showCurves();
@@ -128,22 +156,38 @@ bool PaintHeightForm::exportCsv(const QString &fileName) const
     return file.commit();
 }
 
+// The samples due before a height arrived hold the height before it.
 void PaintHeightForm::dataReceived(double val)
 {
+    if (samplesByItself() && !isVisible())
+        catchUp();
     m_curves[0].latest = val;
 }
 
 void PaintHeightForm::dataReceived2(double val)
 {
+    if (samplesByItself() && !isVisible())
+        catchUp();
     m_curves[1].latest = val;
 }
 
 void PaintHeightForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (samplesByItself()) {
+        catchUp();
+        m_sampleTimer.start(SampleIntervalMs);
+    }
     showCurves();
     if (m_controls.autoScale())
         autoScale();
+}
+
+void PaintHeightForm::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (samplesByItself())
+        m_sampleTimer.start(HiddenCatchUpIntervalMs);
 }
 
 void PaintHeightForm::on_spinBoxHeightStart_valueChanged(int)

@@ -24,8 +24,12 @@ class PaintHeightForm;
 // curves advance at 20 samples per second whether or not heights arrive.
 // Curve 1 belongs to a second radar: until one has sent a height it holds
 // gaps, and neither it nor its label is drawn.
-// Sampling goes on while the window is hidden; only a shown window hands its
-// histories to the plot, fits its axes (auto scale starts on) and redraws.
+// Sampling goes on while the window is hidden, in arrears: a hidden window
+// takes the samples it is due when a height arrives, once a second and when it
+// is shown, at the times the 50 ms ticks would have taken them, so the hidden
+// windows of all forms do not wake the process 20 times a second. Only a
+// shown window hands its histories to the plot, fits its axes (auto scale
+// starts on) and redraws.
 class PaintHeightForm : public QWidget
 {
     Q_OBJECT
@@ -33,6 +37,8 @@ class PaintHeightForm : public QWidget
 public:
     static constexpr int SampleIntervalMs = 50;
     static constexpr int SamplesPerSecond = 1000 / SampleIntervalMs;
+    // How often a hidden window catches up when no height arrives.
+    static constexpr int HiddenCatchUpIntervalMs = 1000;
     // The storage spin box offers at most 2000 s.
     static constexpr int MaxSamples = 2000 * SamplesPerSecond;
 
@@ -44,7 +50,9 @@ public:
     // and by a change of any window's storage spin box.
     static quint16 sampleLimit();
 
-    // One sampling step; the window's 50 ms timer calls it.
+    // One sampling step, taken now; the timer of a shown window calls it every
+    // 50 ms. Stopping the timer (findChild "sampleTimer") leaves all sampling
+    // to the caller, in arrears too.
     void sampleTick();
 
     // Re-applies the texts of the current language (the device forms call it).
@@ -65,6 +73,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private slots:
     void on_spinBoxHeightStart_valueChanged(int arg1);
@@ -85,6 +94,9 @@ private:
         QCPItemText *label = nullptr;
     };
 
+    bool samplesByItself() const;
+    void takeSample(qint64 at);
+    void catchUp();
     void setUpCurve(Curve &curve, Qt::GlobalColor color);
     void setAxisLabels();
     void showCurves();
@@ -99,6 +111,7 @@ private:
     // When each sample was taken, in ms of m_clock; kept beside the histories.
     BoundedHistory m_sampleTimes{MaxSamples};
     QElapsedTimer m_clock;
+    qint64 m_lastSampleAt = 0;
 
     static quint16 s_sampleLimit;
 };

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 double processCpuSeconds()
@@ -29,6 +30,18 @@ qint64 residentKibibytes()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+bool keepOnOneCore()
+{
+    const int core = sched_getcpu();
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    CPU_SET(core < 0 ? 0 : core, &cores);
+    if (sched_setaffinity(0, sizeof cores, &cores) == 0)
+        return true;
+    std::perror("sched_setaffinity");
+    return false;
 }
 
 void runEventLoopFor(int milliseconds)

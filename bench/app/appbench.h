@@ -18,6 +18,15 @@ double processCpuSeconds();
 // The resident memory of this process in KiB (VmRSS), -1 if unknown.
 qint64 residentKibibytes();
 
+// Keeps this process, and the simulators it starts from now on, on the core
+// it runs on. In a virtual machine a wake-up sent to another core (a
+// simulator's write waking the application) costs the woken process several
+// times what the same wake-up on one core does, and on this kind of machine
+// that cost dominates the figure; pinned, the figure is the application's own
+// work, as with a radar behind a serial adapter. False (with a line on
+// stderr) when the kernel refused.
+bool keepOnOneCore();
+
 // Runs the event loop for the given time.
 void runEventLoopFor(int milliseconds);
 

@@ -4,6 +4,11 @@
 // from the radar simulator over a pseudo-terminal. Prints the average share of
 // one core over a fixed run. Run offscreen (QT_QPA_PLATFORM=offscreen) with
 // stderr sent to /dev/null: the default log output is part of the cost.
+//
+//   bench_appcpu [--spread]
+//
+// The application and the simulator share one core (keepOnOneCore); --spread
+// lets them run on any, wake-ups across cores and all.
 #include "appbench.h"
 #include "mainwindow.h"
 #include "radarsimprocess.h"
@@ -13,6 +18,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr int kWarmUpMs = 3000;
@@ -23,6 +29,13 @@ constexpr int kHeightsPerSecond = 100;
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    const bool spread = argc > 1 && std::strcmp(argv[1], "--spread") == 0;
+    if (argc > 2 || (argc == 2 && !spread)) {
+        std::fprintf(stderr, "usage: bench_appcpu [--spread]\n");
+        return 2;
+    }
+    if (!spread && !keepOnOneCore())
+        return 1;
     useBuiltRadarSimulator();
 
     RadarSimProcess simulator({ QStringLiteral("--family"), QStringLiteral("24G"), QStringLiteral("--output"),
@@ -51,7 +64,8 @@ int main(int argc, char *argv[])
     const double cpu = processCpuSeconds() - cpuBefore;
     const double seconds = wall.elapsed() / 1000.0;
 
-    std::printf("Velmoro process CPU: %.2f %% of one core over %.1f s (%.1f heights/s received)\n",
-                100.0 * cpu / seconds, seconds, heights / seconds);
+    std::printf("Velmoro process CPU: %.2f %% of one core over %.1f s (%.1f heights/s received, %s)\n",
+                100.0 * cpu / seconds, seconds, heights / seconds,
+                spread ? "spread over the cores" : "application and simulator on one core");
     return 0;
 }

@@ -11,7 +11,11 @@
 // radar the height frames sent and decoded. Exits 1 when a height was lost or
 // mixed.
 //
-//   bench_tcpserver [--radars N] [--rate HZ] [--seconds N]   (default 10, 100, 20)
+//   bench_tcpserver [--radars N] [--rate HZ] [--seconds N] [--whole] [--spread]
+//                   (default 10, 100, 20)
+//
+// --whole sends every frame in one write instead of split. The application
+// and the simulators share one core (keepOnOneCore) unless --spread is given.
 #include "appbench.h"
 #include "localports.h"
 #include "mainwindow.h"
@@ -69,7 +73,10 @@ int main(int argc, char *argv[])
                                         QStringLiteral("hz"), QStringLiteral("100"));
     const QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("Length of the measurement."),
                                            QStringLiteral("s"), QStringLiteral("20"));
-    parser.addOptions({ radarsOption, rateOption, secondsOption });
+    const QCommandLineOption wholeOption(QStringLiteral("whole"), QStringLiteral("Send each frame in one write."));
+    const QCommandLineOption spreadOption(QStringLiteral("spread"),
+                                          QStringLiteral("Let the application and the simulators run on any core."));
+    parser.addOptions({ radarsOption, rateOption, secondsOption, wholeOption, spreadOption });
     parser.addHelpOption();
     parser.process(application);
     const int radarCount = parser.value(radarsOption).toInt();
@@ -78,6 +85,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bad --radars or --seconds\n");
         return 2;
     }
+
+    const bool spread = parser.isSet(spreadOption);
+    if (!spread && !keepOnOneCore())
+        return 1;
 
     QTemporaryDir workDir;
     QDir::setCurrent(workDir.path());
@@ -115,11 +126,14 @@ int main(int argc, char *argv[])
     for (int radar = 0; radar < radarCount; ++radar) {
         const quint16 localPort = freeLocalPortEndingIn(radar);
         auto &simulator = radars[size_t(radar)].simulator;
-        simulator = std::make_unique<RadarSimProcess>(QStringList {
-            QStringLiteral("--family"), QStringLiteral("24G"), QStringLiteral("--output"), QStringLiteral("KLV"),
-            QStringLiteral("--rate"), parser.value(rateOption), QStringLiteral("--height"),
-            QString::number(heightOf(radar)), QStringLiteral("--split"), QStringLiteral("--connect"), serverAddress,
-            QStringLiteral("--local-port"), QString::number(localPort) });
+        QStringList arguments { QStringLiteral("--family"), QStringLiteral("24G"), QStringLiteral("--output"),
+                                QStringLiteral("KLV"), QStringLiteral("--rate"), parser.value(rateOption),
+                                QStringLiteral("--height"), QString::number(heightOf(radar)),
+                                QStringLiteral("--connect"), serverAddress, QStringLiteral("--local-port"),
+                                QString::number(localPort) };
+        if (!parser.isSet(wholeOption))
+            arguments << QStringLiteral("--split");
+        simulator = std::make_unique<RadarSimProcess>(arguments);
         if (localPort == 0 || !simulator->start()) {
             std::fprintf(stderr, "radar %d did not start: %s\n", radar, qPrintable(simulator->errorString()));
             return 1;
@@ -160,8 +174,11 @@ int main(int argc, char *argv[])
         std::printf("heights still missing after 10 s\n");
     runEventLoopFor(500);
 
-    std::printf("Velmoro process CPU: %.2f %% of one core over %.1f s, %d radars, %.0f heights/s decoded\n",
-                100.0 * cpu / measured, measured, radarCount, decodedInWindow / measured);
+    std::printf("Velmoro process CPU: %.2f %% of one core over %.1f s, %d radars, %.0f heights/s decoded"
+                " (%s frames, %s)\n",
+                100.0 * cpu / measured, measured, radarCount, decodedInWindow / measured,
+                parser.isSet(wholeOption) ? "whole" : "split",
+                spread ? "spread over the cores" : "application and simulators on one core");
     bool sound = mixed == 0;
     for (int radar = 0; radar < radarCount; ++radar) {
         const Radar &r = radars[size_t(radar)];

@@ -1,6 +1,7 @@
 #include "repaintpacer.h"
 
 #include <QLabel>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -20,6 +21,7 @@ protected:
 
 // An interval that never ends by itself: the tests end it.
 constexpr int kEndlessMs = 3600 * 1000;
+constexpr int kShortMs = 30;
 }
 
 class TestRepaintPacer : public QObject
@@ -28,6 +30,8 @@ class TestRepaintPacer : public QObject
 
 private slots:
     void changesWithinAnIntervalArePaintedOnce();
+    void aChangeAfterTheIntervalPaintsTheHeldBack();
+    void whatIsHeldBackIsPaintedWhenChangesStop();
     void aWidgetGoneMeanwhileIsSkipped();
 };
 
@@ -61,6 +65,42 @@ void TestRepaintPacer::changesWithinAnIntervalArePaintedOnce()
     pacer.aboutToChange(&label);
     label.setText(QStringLiteral("21"));
     QTRY_COMPARE(counter.paints, 3);
+}
+
+// A steady stream paints through its own changes: the first change an
+// interval after the last paint paints at once and takes along what was held
+// back, without waiting for a timer.
+void TestRepaintPacer::aChangeAfterTheIntervalPaintsTheHeldBack()
+{
+    RepaintPacer pacer(kShortMs);
+    QLabel height;
+    QLabel validity;
+    pacer.aboutToChange(&height);
+    pacer.aboutToChange(&height);
+    QVERIFY(!height.updatesEnabled());
+
+    // No event is handled meanwhile, so no timer can paint.
+    QThread::msleep(kShortMs + 5);
+    pacer.aboutToChange(&validity);
+    QVERIFY(height.updatesEnabled());
+    QVERIFY(validity.updatesEnabled());
+
+    pacer.aboutToChange(&height);
+    QVERIFY(!height.updatesEnabled());
+}
+
+void TestRepaintPacer::whatIsHeldBackIsPaintedWhenChangesStop()
+{
+    RepaintPacer pacer(kShortMs);
+    QLabel height;
+    pacer.aboutToChange(&height);
+    pacer.aboutToChange(&height);
+    QVERIFY(!height.updatesEnabled());
+    QTRY_VERIFY(height.updatesEnabled());
+
+    // A quiet stretch ended: the next change is painted at once.
+    pacer.aboutToChange(&height);
+    QVERIFY(height.updatesEnabled());
 }
 
 void TestRepaintPacer::aWidgetGoneMeanwhileIsSkipped()

@@ -76,14 +76,45 @@ private slots:
     void cancelledOrFailedExport();
 };
 
+// Hidden, the window takes its 50 ms samples in arrears (when a height comes,
+// once a second, when shown) instead of waking the process every 50 ms; the
+// histories are the same.
 void tst_PaintHeightForm::samplesEvery50msFromConstruction()
 {
+    QElapsedTimer sinceConstruction;
+    sinceConstruction.start();
     PaintHeightForm form;
     QTimer *timer = form.findChild<QTimer *>(QStringLiteral("sampleTimer"));
     QVERIFY(timer);
     QVERIFY(timer->isActive());
-    QCOMPARE(timer->interval(), 50);
+    QCOMPARE(timer->interval(), 1000);
     QCOMPARE(PaintHeightForm::sampleLimit(), quint16(200));
+
+    QTest::qWait(260);
+    form.dataReceived(4.0);
+    const qint64 zerosAtMost = sinceConstruction.elapsed() / 50;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(timer->interval(), 50);
+
+    // Samples until the height came hold 0, the later ones the height.
+    const QVector<double> samples = values(form.findChild<QCustomPlot *>()->graph(0));
+    const int zeros = int(samples.indexOf(4.0) < 0 ? samples.size() : samples.indexOf(4.0));
+    QVERIFY2(zeros >= 5 && zeros <= zerosAtMost, qPrintable(QString::number(zeros)));
+    QCOMPARE(samples.mid(zeros), QVector<double>(samples.size() - zeros, 4.0));
+    // The samples taken in arrears are dated 50 ms apart, as the ticks would be.
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("h.csv"));
+    QVERIFY(form.exportCsv(table));
+    QFile file(table);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = file.readAll().split('\n').mid(1, zeros);
+    for (int row = 0; row < rows.size(); ++row)
+        QCOMPARE(rows.at(row).split(',').value(1), QByteArray::number(row * 50 / 1000) + '.'
+                                                      + QByteArray::number(row * 50 % 1000).rightJustified(3, '0'));
+
+    form.hide();
+    QCOMPARE(timer->interval(), 1000);
 }
 
 void tst_PaintHeightForm::growsWithZerosWithoutHeights()
