@@ -29,6 +29,7 @@ NetServerDialog::NetServerDialog(QWidget *parent)
 {
     ui->setupUi(this);
     connect(server, &QTcpServer::newConnection, this, &NetServerDialog::onNewConnection);
+    connect(&clientReader, &BatchedSocketReader::received, this, &NetServerDialog::forwardClientData);
 
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &interface : interfaces) {
@@ -182,15 +183,17 @@ void NetServerDialog::onNewConnection()
         ui->comboBoxCurrentDevice->addItem(QString::number(device));
         connect(client, &QTcpSocket::readyRead, this, &NetServerDialog::onReadyRead);
         connect(client, &QTcpSocket::disconnected, this, &NetServerDialog::onClientDisconnected);
+        clientReader.add(client);
     }
 }
 
 void NetServerDialog::onReadyRead()
 {
-    auto *client = qobject_cast<QTcpSocket *>(sender());
-    if (!client)
-        return;
-    const QByteArray data = client->readAll();
+    clientReader.dataWaiting();
+}
+
+void NetServerDialog::forwardClientData(QTcpSocket *client, const QByteArray &data)
+{
     qCDebug(lcLinkTraffic) << QStringLiteral("Data from %1: %2").arg(clientName(client), QString::fromLatin1(data.toHex(' ')));
     if (matchesCurrentDevice(client)) {
         emit sendData(data);
@@ -214,6 +217,7 @@ void NetServerDialog::removeClient(QTcpSocket *client)
     if (item >= 0)
         ui->comboBoxCurrentDevice->removeItem(item);
     clients.removeAll(client);
+    clientReader.remove(client);
     // Nothing a leaving socket still signals concerns this page.
     client->disconnect(this);
     client->deleteLater();

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "batchedsocketreader.h"
 #include "linkpage.h"
 
 namespace Ui {
@@ -17,7 +18,9 @@ class NetServerDialog;
 // digit is the current device, shared by every server page. Bytes of the
 // current device take the ordinary receive path, bytes of every other client
 // the second channel. A client whose digit is already taken by a connected
-// client is refused at once, so two radars never share one name.
+// client is refused at once, so two radars never share one name. The clients
+// are read together on a 20 ms tick (BatchedSocketReader), not at every
+// segment each of them sends.
 class NetServerDialog : public QDialog, public LinkPage
 {
     Q_OBJECT
@@ -75,6 +78,10 @@ private:
     bool deviceTaken(int device) const;
     // Forgets a departed client: log line, its list entry, the socket itself.
     void removeClient(QTcpSocket *client);
+    // Bytes read from a client, to the channel of its device.
+    void forwardClientData(QTcpSocket *client, const QByteArray &data);
+
+    BatchedSocketReader clientReader;
 };
 
 #endif // NETSERVERDIALOG_H

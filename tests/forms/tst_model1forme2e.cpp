@@ -186,14 +186,18 @@ void TestModel1FormEndToEnd::firmwareReachesTheRadar()
     QCOMPARE(image.readAll(), firmware + QByteArray(padded - size, '\0'));
 
     // Two leave frames end the update mode, then the port returns to the
-    // user's rate, where the radar answers again.
+    // user's rate, where the radar answers again. The radar returns to
+    // 115200 baud at the first, so it takes the second (still sent at 921600)
+    // only when both reached it together.
+    const QByteArray leave = hex("5156 1f 06 00 cc");
+    QCOMPARE(traffic.serialFrames().count(leave), 2);
     int leaveFrames = 0;
     int blockFrames = 0;
     for (const QByteArray &request : sim.requests()) {
-        leaveFrames += request == hex("5156 1f 06 00 cc");
+        leaveFrames += request == leave;
         blockFrames += request.size() > 2 && quint8(request.at(2)) == 0x1D;
     }
-    QCOMPARE(leaveFrames, 2);
+    QVERIFY2(leaveFrames >= 1, qPrintable(QString::number(leaveFrames)));
     if (resends)
         QVERIFY2(blockFrames > padded / 240, qPrintable(QString::number(blockFrames)));
     else
