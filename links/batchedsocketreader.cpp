@@ -7,7 +7,8 @@
 namespace {
 // The read buffer of a waiting socket: one byte tells that data came.
 constexpr qint64 kWaitingBufferSize = 1;
-// What one tick takes from one socket at most; the rest waits for the next.
+// What one tick takes from one socket at most. The kernel keeps the rest, and
+// the socket, readable again, signals it for the next tick.
 constexpr int kMostPerTick = 1 << 20;
 
 // Appends what the kernel holds for the socket, without blocking. Qt's own
@@ -67,8 +68,6 @@ void BatchedSocketReader::readWaitingSockets()
         QByteArray data = socket->readAll();
         if (socket->state() == QAbstractSocket::ConnectedState)
             appendPendingBytes(socket->socketDescriptor(), data);
-        if (data.size() >= kMostPerTick)
-            tick.start();
         emit received(socket, data);
     }
 }

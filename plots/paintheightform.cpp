@@ -109,7 +109,12 @@ void PaintHeightForm::catchUp()
     const qint64 kept = std::min<qint64>(due, s_sampleLimit);
     for (qint64 sample = due - kept + 1; sample <= due; ++sample)
         takeSample(since + sample * SampleIntervalMs);
-    m_lastSampleAt = since + std::max<qint64>(due, 0) * SampleIntervalMs;
+}
+
+void PaintHeightForm::catchUpWhileHidden()
+{
+    if (samplesByItself() && !isVisible())
+        catchUp();
 }
 
 void PaintHeightForm::sampleTick()
@@ -159,15 +164,13 @@ bool PaintHeightForm::exportCsv(const QString &fileName) const
 // The samples due before a height arrived hold the height before it.
 void PaintHeightForm::dataReceived(double val)
 {
-    if (samplesByItself() && !isVisible())
-        catchUp();
+    catchUpWhileHidden();
     m_curves[0].latest = val;
 }
 
 void PaintHeightForm::dataReceived2(double val)
 {
-    if (samplesByItself() && !isVisible())
-        catchUp();
+    catchUpWhileHidden();
     m_curves[1].latest = val;
 }
 

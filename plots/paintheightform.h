@@ -97,6 +97,8 @@ private:
     bool samplesByItself() const;
     void takeSample(qint64 at);
     void catchUp();
+    // Before a height: a hidden window takes the samples due with the old one.
+    void catchUpWhileHidden();
     void setUpCurve(Curve &curve, Qt::GlobalColor color);
     void setAxisLabels();
     void showCurves();

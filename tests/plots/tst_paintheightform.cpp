@@ -108,10 +108,11 @@ void tst_PaintHeightForm::samplesEvery50msFromConstruction()
     QVERIFY(form.exportCsv(table));
     QFile file(table);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> rows = file.readAll().split('\n').mid(1, zeros);
-    for (int row = 0; row < rows.size(); ++row)
-        QCOMPARE(rows.at(row).split(',').value(1), QByteArray::number(row * 50 / 1000) + '.'
-                                                      + QByteArray::number(row * 50 % 1000).rightJustified(3, '0'));
+    const QList<QByteArray> rows = file.readAll().split('\n').mid(1, 5);
+    QList<QByteArray> elapsed;
+    for (const QByteArray &row : rows)
+        elapsed << row.split(',').value(1);
+    QCOMPARE(elapsed, (QList<QByteArray>{"0.000", "0.050", "0.100", "0.150", "0.200"}));
 
     form.hide();
     QCOMPARE(timer->interval(), 1000);
