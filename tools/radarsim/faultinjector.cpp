@@ -27,7 +27,20 @@ int FaultInjector::uniform(int low, int high)
 
 bool FaultInjector::dropped(const RadarOutput &frame)
 {
+    if (options.dropAcks && isWriteAcknowledgement(frame))
+        return true;
     return options.silent || (frame.kind == RadarOutput::Kind::Reply && chance(options.drop));
+}
+
+bool FaultInjector::isWriteAcknowledgement(const RadarOutput &frame)
+{
+    // An 11-byte "KL" frame is an acknowledgement (status at 8-9); a 1000M
+    // detection write is answered by an 8-byte 0x20 frame.
+    const QByteArray &bytes = frame.bytes;
+    if (frame.isCan || frame.kind != RadarOutput::Kind::Reply)
+        return false;
+    return (bytes.size() == 11 && bytes.startsWith("KL"))
+           || (bytes.size() == 8 && bytes.startsWith(QByteArray::fromHex("515620")));
 }
 
 RadarOutput FaultInjector::corrupted(const RadarOutput &frame)

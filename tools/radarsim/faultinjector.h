@@ -14,6 +14,7 @@ struct FaultOptions
     double garbage = 0.0;   // share of frames preceded by 1 to 8 bytes of garbage
     bool split = false;     // stream frames go out in chunks of 1 to 7 bytes
     bool silent = false;    // nothing goes out at all
+    bool dropAcks = false;  // write acknowledgements are not sent
     quint32 seed = 1;
 };
 
@@ -47,6 +48,7 @@ private:
     bool chance(double probability);
     int uniform(int low, int high);
     bool dropped(const RadarOutput &frame);
+    static bool isWriteAcknowledgement(const RadarOutput &frame);
     RadarOutput corrupted(const RadarOutput &frame);
     QByteArray streamGarbage();
 

@@ -144,6 +144,11 @@ void Radar24gEngine::receiveBytes(const QByteArray &bytes)
 void Radar24gEngine::handleConfigFrame(const QByteArray &frame)
 {
     const bool isRead = quint8(frame.at(7)) != accessWrite;
+    if (!isRead && config.loseWrites > 0) {
+        --config.loseWrites;
+        emit note(QStringLiteral("write %1 lost on the line").arg(quint8(frame.at(2)), 2, 16, QLatin1Char('0')));
+        return;
+    }
     switch (quint8(frame.at(2))) {
     case commandBasicInfo:
         handleBasicInfo(frame, isRead);

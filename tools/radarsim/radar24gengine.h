@@ -31,6 +31,7 @@ public:
         quint8 comProtocol = 0;   // index in the COM protocol list, 0 = KLV_F
         quint8 canProtocol = 1;   // index in the CAN protocol list, 1 = CAN_KLV
         quint16 ackStatus = 0;
+        int loseWrites = 0; // the first settings writes on the byte stream are lost
         QString imagePath;
     };
 

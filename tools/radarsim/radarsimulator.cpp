@@ -72,6 +72,7 @@ void RadarSimulator::createEngine()
         config.comProtocol = quint8(options.comProtocol);
         config.canProtocol = quint8(options.canProtocol);
         config.ackStatus = options.ackStatus;
+        config.loseWrites = options.loseWrites;
         config.imagePath = options.imageOut;
         engine = new Radar24gEngine(config, this);
     }

@@ -118,12 +118,14 @@ bool parseSimOptions(const QStringList &arguments, SimOptions *options, QString 
     const QCommandLineOption garbage(QStringLiteral("garbage"), "Share of frames preceded by garbage bytes, 0 to 1.", "p", "0");
     const QCommandLineOption split(QStringLiteral("split"), "Send stream frames in random chunks of 1 to 7 bytes, 1 ms apart.");
     const QCommandLineOption silent(QStringLiteral("silent"), "Send nothing at all.");
+    const QCommandLineOption dropAcks(QStringLiteral("drop-acks"), "Send no write acknowledgement (24G/77G 11-byte frames, 1000M detection write answers); the writes still take effect.");
+    const QCommandLineOption loseWrites(QStringLiteral("lose-writes"), "24G/77G: the first n settings writes on the byte stream are lost on the line: logged, neither taken nor answered.", "n", "0");
     const QCommandLineOption seed(QStringLiteral("seed"), "Seed of the fault generator (default: random, printed on stderr).", "n");
     const QCommandLineOption requestLog(QStringLiteral("request-log"), "Log every request received to this file.", "path");
     const QCommandLineOption imageOut(QStringLiteral("image-out"), "Write the firmware image of a completed update here.", "path");
     parser.addOptions({family, pty, listen, connectTo, localPort, can, canBitRate, baud, strictBaud, deviceType,
                        version, ackStatus, output, rate, profile, height, span, period, drop, corrupt, garbage,
-                       split, silent, seed, requestLog, imageOut});
+                       split, silent, dropAcks, loseWrites, seed, requestLog, imageOut});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -275,6 +277,12 @@ bool parseSimOptions(const QStringList &arguments, SimOptions *options, QString 
     }
     options->faults.split = parser.isSet(split);
     options->faults.silent = parser.isSet(silent);
+    options->faults.dropAcks = parser.isSet(dropAcks);
+    options->loseWrites = parser.value(loseWrites).toInt(&ok);
+    if (!ok || options->loseWrites < 0) {
+        *error = QStringLiteral("bad --lose-writes %1").arg(parser.value(loseWrites));
+        return false;
+    }
     if (parser.isSet(seed)) {
         options->faults.seed = parser.value(seed).toUInt(&ok);
         if (!ok) {

@@ -31,6 +31,7 @@ struct SimOptions
     int deviceType = 0;        // 24G/77G device type or 1000M model code
     QVector<int> version;      // 4 bytes (24G/77G) or 3 (1000M)
     quint16 ackStatus = 0;
+    int loseWrites = 0;        // 24G/77G: the first settings writes taken as lost on the line
 
     int comProtocol = 0;       // 24G/77G COM protocol index (0 KLV_F), 1000M protocol number (0 KLV)
     int canProtocol = 1;       // 24G/77G CAN protocol index (1 CAN_KLV)
