@@ -5,12 +5,16 @@ QByteArray HeightCsv::header()
     return QByteArrayLiteral("local_time,elapsed_s,height_m,validity,channel\n");
 }
 
+QString HeightCsv::timeText(const QDateTime &localTime)
+{
+    // Naming the offset keeps the rows unambiguous across a change of daylight saving time.
+    return localTime.toOffsetFromUtc(localTime.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
 QByteArray HeightCsv::row(const QDateTime &localTime, qint64 elapsedMs, double height,
                           std::optional<int> validity, int channel)
 {
-    // Naming the offset keeps the rows unambiguous across a change of daylight saving time.
-    const QDateTime withOffset = localTime.toOffsetFromUtc(localTime.offsetFromUtc());
-    QByteArray line = withOffset.toString(Qt::ISODateWithMs).toLatin1();
+    QByteArray line = timeText(localTime).toLatin1();
     line += ',';
     line += QByteArray::number(elapsedMs / 1000) + '.' + QByteArray::number(elapsedMs % 1000).rightJustified(3, '0');
     line += ',';

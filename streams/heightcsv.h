@@ -19,6 +19,8 @@ class HeightCsv
 {
 public:
     static QByteArray header();
+    // The local_time column: ISO 8601 local time with milliseconds and UTC offset.
+    static QString timeText(const QDateTime &localTime);
     static QByteArray row(const QDateTime &localTime, qint64 elapsedMs, double height,
                           std::optional<int> validity, int channel);
 };

@@ -34,31 +34,6 @@ private:
 
 namespace {
 
-// The simulator with the options, serving a pty or (tcp) listening on 127.0.0.1.
-std::unique_ptr<RadarSimProcess> startSimulator(bool tcp, const QStringList &options)
-{
-    QStringList arguments = options;
-    if (tcp)
-        arguments << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0");
-    auto simulator = std::make_unique<RadarSimProcess>(arguments);
-    if (!simulator->start())
-        qWarning("%s", qPrintable(simulator->errorString()));
-    return simulator;
-}
-
-// The link options of velmoro-cli for the simulator.
-QStringList linkTo(const RadarSimProcess &simulator)
-{
-    if (simulator.endpointKind() == QLatin1String("tcp"))
-        return {QStringLiteral("--tcp"), QStringLiteral("%1:%2").arg(simulator.host()).arg(simulator.port())};
-    return {QStringLiteral("--serial"), simulator.ptyPath()};
-}
-
-QJsonObject jsonOf(const CliRun &run)
-{
-    return QJsonDocument::fromJson(run.out).object();
-}
-
 void addTransportRows()
 {
     QTest::addColumn<bool>("tcp");
@@ -92,7 +67,7 @@ void TestCliE2e::info24g()
                                   + QStringList{QStringLiteral("info")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.isEmpty(), run.err.constData());
-    const QJsonObject info = jsonOf(run);
+    const QJsonObject info = run.json();
     QCOMPARE(info.value("family").toString(), QStringLiteral("24G"));
 
     const QJsonObject radar = info.value("radar").toObject();
@@ -150,17 +125,19 @@ void TestCliE2e::setDetectionReadBack()
     QVERIFY2(set.err.isEmpty(), set.err.constData());
     // The write keeps what the JSON does not name. Its 18-byte record before the
     // sum: device number 0, period 250, display mode 4 at 5, CAN protocol 1 and
-    // COM protocol 5 at 13-14, UART and RS485 enabled at 17.
+    // COM protocol 5 at 13-14, UART and RS485 enabled at 17. A read follows it.
     const QList<QByteArray> requests = simulator->requests();
-    QVERIFY(!requests.isEmpty());
-    const QByteArray write = requests.last();
+    QVERIFY(requests.size() >= 2);
+    const QByteArray write = requests.at(requests.size() - 2);
+    QCOMPARE(requests.last(), QByteArray::fromHex("4b4c3c0900000000dc"));
+    QCOMPARE(set.json().value("detectPeriod").toInt(), 250);
     QCOMPARE(write.size(), 35);
     QCOMPARE(write.left(8), QByteArray::fromHex("4b4c3c2300000001"));
     QCOMPARE(write.mid(16, 18), QByteArray::fromHex("0000fa00000400000000000000010500" "0003"));
 
     const CliRun get = CliRun::of(link + QStringList{QStringLiteral("get"), QStringLiteral("detection")});
     QCOMPARE(get.exitCode, 0);
-    const QJsonObject detection = jsonOf(get);
+    const QJsonObject detection = get.json();
     QCOMPARE(detection.value("detectPeriod").toInt(), 250);
     QCOMPARE(detection.value("displayMode").toString(), QStringLiteral("Display3"));
     QCOMPARE(detection.value("displayModeCode").toInt(), 4);
@@ -223,10 +200,18 @@ void TestCliE2e::streamFollowsTheProfile()
     // a run of bad height frames spans a header's whole declared length, the
     // receiver cannot tell them from a bad configuration frame and names that.
     const QRegularExpression checksumLine(QStringLiteral("^velmoro-cli: checksum error \\((KLV|[0-9a-f]{2})\\)$"));
-    for (const QByteArray &line : run.err.split('\n')) {
-        if (!line.isEmpty())
-            QVERIFY2(checksumLine.match(QString::fromLatin1(line)).hasMatch(), line.constData());
-    }
+    QList<QByteArray> errors = run.err.trimmed().split('\n');
+    // The summary comes last; it counts the frames that failed while heights streamed.
+    const QRegularExpression summary(QStringLiteral("^velmoro-cli: summary count=20 min_m=\\d+\\.\\d{3} max_m=\\d+\\.\\d{3} "
+                                                    "mean_m=\\d+\\.\\d{3} checksum_errors=(\\d+) longest_gap_s=\\d+\\.\\d{3}$"));
+    const QRegularExpressionMatch summaryMatch = summary.match(QString::fromLatin1(errors.takeLast()));
+    QVERIFY2(summaryMatch.hasMatch(), run.err.constData());
+    for (const QByteArray &line : qAsConst(errors))
+        QVERIFY2(checksumLine.match(QString::fromLatin1(line)).hasMatch(), line.constData());
+    // Errors before the stream began (while the radar was read) are not counted.
+    const int counted = summaryMatch.captured(1).toInt();
+    QVERIFY(counted <= errors.size());
+    QCOMPARE(counted > 0, corrupt != 0.0);
     QCOMPARE(run.err.contains("velmoro-cli: checksum error (KLV)"), corrupt != 0.0);
 
     const QList<QByteArray> lines = run.out.trimmed().split('\n');
@@ -265,7 +250,7 @@ void TestCliE2e::info1000m()
     const CliRun run = CliRun::of(QStringList{QStringLiteral("--family"), QStringLiteral("1000M")} + linkTo(*simulator)
                                   + QStringList{QStringLiteral("info")});
     QCOMPARE(run.exitCode, 0);
-    const QJsonObject info = jsonOf(run);
+    const QJsonObject info = run.json();
     const QJsonObject radar = info.value("radar").toObject();
     QCOMPARE(radar.value("model").toString(), QStringLiteral("5 - HX500"));
     QCOMPARE(radar.value("version").toString(), QStringLiteral("1.4.2"));
@@ -324,7 +309,8 @@ void TestCliE2e::silentRadarExits4_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QByteArray>("reply");
     QTest::newRow("24G info pty") << false << "24G" << "info" << QByteArray("answer to the device information request (0x0B)");
-    QTest::newRow("24G get tcp") << true << "24G" << "get" << QByteArray("answer to the port configuration read (0x06)");
+    // The radar is asked what it is before anything else.
+    QTest::newRow("24G get tcp") << true << "24G" << "get" << QByteArray("answer to the device information request (0x0B)");
     QTest::newRow("1000M info pty") << false << "1000M" << "info" << QByteArray("answer to the radar information read (0x70)");
 }
 

@@ -96,6 +96,12 @@ QString RadarSimProcess::canInterface() const
     return kind == QLatin1String("can") ? address.value(1) : QString();
 }
 
+void RadarSimProcess::sendSignal(int number)
+{
+    if (process.state() == QProcess::Running)
+        ::kill(pid_t(process.processId()), number);
+}
+
 bool RadarSimProcess::finishHeights(quint64 *sent, quint64 *intact, int timeoutMs)
 {
     if (process.state() != QProcess::Running)

@@ -52,6 +52,9 @@ public:
     // loop, until it has sent every frame and told how many height frames it
     // sent and how many of them with an intact check value. False on time-out.
     bool finishHeights(quint64 *sent, quint64 *intact, int timeoutMs = 10000);
+    // Sends the simulator a signal: SIGKILL ends it as a pulled plug would,
+    // SIGSTOP freezes it with its link still open (SIGCONT before it is stopped).
+    void sendSignal(int number);
 
     // Where the simulator writes the image of a completed firmware update.
     QString imagePath() const;

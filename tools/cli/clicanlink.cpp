@@ -11,13 +11,24 @@ CliCanLink::CliCanLink(const QString &plugin, const QString &interfaceName, QObj
 
 CliCanLink::~CliCanLink()
 {
-    if (device)
+    if (device && device->state() != QCanBusDevice::UnconnectedState) {
+        wasConnected = false;
         device->disconnectDevice();
+    }
 }
 
 void CliCanLink::open()
 {
     QString error;
+    // A plug-in that lists its interfaces knows a wrong name at once; without
+    // this the link would open and nothing would ever answer.
+    QStringList names;
+    for (const QCanBusDeviceInfo &info : QCanBus::instance()->availableDevices(plugin, &error))
+        names.append(info.name());
+    if (!names.isEmpty() && !names.contains(interfaceName)) {
+        emit failed(QStringLiteral("no CAN interface %1 on %2; it has %3").arg(interfaceName, plugin, names.join(QStringLiteral(", "))));
+        return;
+    }
     device.reset(QCanBus::instance()->createDevice(plugin, interfaceName, &error));
     if (!device) {
         emit failed(QStringLiteral("no CAN device %1:%2: %3").arg(plugin, interfaceName, error));
@@ -29,8 +40,15 @@ void CliCanLink::open()
     });
     connect(device.get(), &QCanBusDevice::framesWritten, this, [this] { writeProgressed(); });
     connect(device.get(), &QCanBusDevice::stateChanged, this, [this](QCanBusDevice::CanBusDeviceState state) {
-        if (state == QCanBusDevice::ConnectedState)
+        if (state == QCanBusDevice::ConnectedState) {
+            wasConnected = true;
             emit opened();
+        } else if (state == QCanBusDevice::UnconnectedState && wasConnected) {
+            // The bus went away under the link (an adapter unplugged, a virtual
+            // bus whose server ended): nothing more can come.
+            wasConnected = false;
+            emit failed(QStringLiteral("CAN %1:%2: the bus connection was lost").arg(plugin, interfaceName));
+        }
     });
     connect(device.get(), &QCanBusDevice::errorOccurred, this, [this](QCanBusDevice::CanBusError error) {
         // Write and read errors of single frames do not end the link.

@@ -29,6 +29,7 @@ private:
     QString plugin;
     QString interfaceName;
     std::unique_ptr<QCanBusDevice> device;
+    bool wasConnected = false;
 };
 
 #endif // CLICANLINK_H

@@ -7,7 +7,7 @@ constexpr int kDrainLimitMs = 1000;
 } // namespace
 
 CliLink::CliLink(QObject *parent)
-    : QObject(parent)
+    : ByteLink(parent)
 {
     drainLimit.setSingleShot(true);
     connect(&drainLimit, &QTimer::timeout, this, [this] {

@@ -14,8 +14,10 @@ CliSerialLink::CliSerialLink(const QString &path, qint32 baud, QSerialPort::Pari
     connect(&port, &QSerialPort::readyRead, this, [this] { emit bytesReceived(port.readAll()); });
     connect(&port, &QSerialPort::bytesWritten, this, [this] { writeProgressed(); });
     connect(&port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        // A port that vanishes (an unplugged adapter) ends the run.
-        if (error == QSerialPort::ResourceError && port.isOpen()) {
+        // A port that vanishes (an unplugged adapter) ends the run. A hung-up
+        // line reports end of file as a read error on every pass of the event
+        // loop: closing the port stops that too.
+        if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && port.isOpen()) {
             port.close();
             emit failed(QStringLiteral("the serial port %1 was lost").arg(this->path));
         }

@@ -20,6 +20,7 @@ public:
     void sendBytes(const QByteArray &bytes) override;
     void switchToRate(qint32 baud) override;
     void restoreRate() override;
+    qint32 rate() const override { return port.baudRate(); }
 
 protected:
     qint64 queuedWrites() const override { return port.bytesToWrite(); }

@@ -2,6 +2,7 @@
 
 #include "jsonfields.h"
 #include "modelnames.h"
+#include "radarfamily.h"
 #include "valuelists.h"
 
 using namespace RadarPayloads;
@@ -50,8 +51,37 @@ void takeEnable(JsonFields &fields, const QString &name, quint8 bit, quint8 &ena
 } // namespace
 
 ConfigJson::ConfigJson(bool uartOn1000mList)
-    : uartBaudRates(uartOn1000mList ? ValueLists::baudRates1000m() : ValueLists::baudRates24g())
+    : uartBaudRates(RadarFamilies::uartBaudRateTexts(uartOn1000mList ? RadarFamily::Radar1000m : RadarFamily::Radar24g))
 {
+}
+
+QJsonObject ConfigJson::group(const QString &name, const Settings &settings) const
+{
+    if (name == QLatin1String("description"))
+        return {{QStringLiteral("description"), settings.description}, {QStringLiteral("location"), settings.location}};
+    if (name == QLatin1String("ports"))
+        return ports(settings.ports, settings.canId);
+    if (name == QLatin1String("detection"))
+        return detection(settings.detection);
+    return advanced(settings.advanced);
+}
+
+QString ConfigJson::take(const QString &name, const QJsonObject &values, Settings &settings) const
+{
+    if (name == QLatin1String("description"))
+        return takeDescription(values, settings.description, settings.location);
+    if (name == QLatin1String("ports"))
+        return takePorts(values, settings.ports, settings.canId);
+    if (name == QLatin1String("detection"))
+        return takeDetection(values, settings.detection);
+    return takeAdvanced(values, settings.advanced);
+}
+
+QVector<qint32> ConfigJson::portRates(const PortConfig &config) const
+{
+    const QStringList rs = RadarFamilies::uartBaudRateTexts(RadarFamily::Radar24g);
+    return {uartBaudRates.value(config.uartBaud).toInt(), rs.value(config.rs232Baud).toInt(),
+            rs.value(config.rs485Baud).toInt()};
 }
 
 QJsonObject ConfigJson::deviceInfo(const DeviceInfo &info)
@@ -61,19 +91,14 @@ QJsonObject ConfigJson::deviceInfo(const DeviceInfo &info)
             {QStringLiteral("model"), modelNameForType(qint16(info.deviceType))}};
 }
 
-QJsonObject ConfigJson::description(const QString &description, const QString &location)
-{
-    return {{QStringLiteral("description"), description}, {QStringLiteral("location"), location}};
-}
-
 QJsonObject ConfigJson::ports(const PortConfig &config, quint32 canId) const
 {
     QJsonObject object;
     putChoice(object, QStringLiteral("uartBaud"), uartBaudRates, config.uartBaud);
     putChoice(object, QStringLiteral("uartParity"), ValueLists::parities(), config.uartParity);
-    putChoice(object, QStringLiteral("rs232Baud"), ValueLists::baudRates24g(), config.rs232Baud);
+    putChoice(object, QStringLiteral("rs232Baud"), RadarFamilies::uartBaudRateTexts(RadarFamily::Radar24g), config.rs232Baud);
     putChoice(object, QStringLiteral("rs232Parity"), ValueLists::parities(), config.rs232Parity);
-    putChoice(object, QStringLiteral("rs485Baud"), ValueLists::baudRates24g(), config.rs485Baud);
+    putChoice(object, QStringLiteral("rs485Baud"), RadarFamilies::uartBaudRateTexts(RadarFamily::Radar24g), config.rs485Baud);
     putChoice(object, QStringLiteral("rs485Parity"), ValueLists::parities(), config.rs485Parity);
     putChoice(object, QStringLiteral("canBaud"), ValueLists::canBaudRates(), config.canBaud);
     object.insert(QStringLiteral("canId"), QString::number(canId, 16).toUpper());
@@ -102,7 +127,7 @@ QJsonObject ConfigJson::advanced(const ADVANCE_PARAM_t &param)
             {QStringLiteral("speedMax"), param.speedMax},     {QStringLiteral("adjust"), param.adjust}};
 }
 
-QString ConfigJson::applyDescription(const QJsonObject &values, QString &description, QString &location)
+QString ConfigJson::takeDescription(const QJsonObject &values, QString &description, QString &location)
 {
     JsonFields fields(values, QStringLiteral("description"));
     // Longer texts would be cut inside the radar's fields, perhaps within a character.
@@ -111,21 +136,21 @@ QString ConfigJson::applyDescription(const QJsonObject &values, QString &descrip
     return fields.error();
 }
 
-QString ConfigJson::applyPorts(const QJsonObject &values, PortConfig &config, quint32 &canId) const
+QString ConfigJson::takePorts(const QJsonObject &values, PortConfig &config, quint32 &canId) const
 {
     JsonFields fields(values, QStringLiteral("ports"));
     takeChoice(fields, QStringLiteral("uartBaud"), uartBaudRates, config.uartBaud);
     takeChoice(fields, QStringLiteral("uartParity"), ValueLists::parities(), config.uartParity);
-    takeChoice(fields, QStringLiteral("rs232Baud"), ValueLists::baudRates24g(), config.rs232Baud);
+    takeChoice(fields, QStringLiteral("rs232Baud"), RadarFamilies::uartBaudRateTexts(RadarFamily::Radar24g), config.rs232Baud);
     takeChoice(fields, QStringLiteral("rs232Parity"), ValueLists::parities(), config.rs232Parity);
-    takeChoice(fields, QStringLiteral("rs485Baud"), ValueLists::baudRates24g(), config.rs485Baud);
+    takeChoice(fields, QStringLiteral("rs485Baud"), RadarFamilies::uartBaudRateTexts(RadarFamily::Radar24g), config.rs485Baud);
     takeChoice(fields, QStringLiteral("rs485Parity"), ValueLists::parities(), config.rs485Parity);
     takeChoice(fields, QStringLiteral("canBaud"), ValueLists::canBaudRates(), config.canBaud);
     fields.takeHex(QStringLiteral("canId"), kMaxCanId, canId);
     return fields.error();
 }
 
-QString ConfigJson::applyDetection(const QJsonObject &values, DetectionParams &params)
+QString ConfigJson::takeDetection(const QJsonObject &values, DetectionParams &params)
 {
     JsonFields fields(values, QStringLiteral("detection"));
     takeNumber(fields, QStringLiteral("deviceNumber"), 0, kMaxDeviceNumber, params.deviceNumber);
@@ -141,7 +166,7 @@ QString ConfigJson::applyDetection(const QJsonObject &values, DetectionParams &p
     return fields.error();
 }
 
-QString ConfigJson::applyAdvanced(const QJsonObject &values, ADVANCE_PARAM_t &param)
+QString ConfigJson::takeAdvanced(const QJsonObject &values, ADVANCE_PARAM_t &param)
 {
     JsonFields fields(values, QStringLiteral("advanced"));
     // The ranges of the advanced dialog's spin boxes.

@@ -1,5 +1,7 @@
 #include "jsonfields.h"
 
+#include "clioutput.h"
+
 #include <cmath>
 #include <optional>
 
@@ -50,8 +52,9 @@ void JsonFields::takeText(const QString &name, int maxBytes, QString &value)
     if (!has(name))
         return;
     const QJsonValue field = object.value(name);
-    if (!field.isString() || field.toString().toUtf8().size() > maxBytes) {
-        fail(QStringLiteral("%1 must be a text of at most %2 bytes of UTF-8.").arg(name).arg(maxBytes));
+    // The radar's field ends at its first zero byte: a NUL would cut the text.
+    if (!field.isString() || field.toString().toUtf8().size() > maxBytes || field.toString().contains(QChar(0))) {
+        fail(QStringLiteral("%1 must be a text of at most %2 bytes of UTF-8 without NUL.").arg(name).arg(maxBytes));
         return;
     }
     value = field.toString();
@@ -90,8 +93,13 @@ void JsonFields::takeListValue(const QString &name, const QString &codeName, con
     std::optional<int> byText;
     std::optional<int> byCode;
     if (has(name)) {
-        const int position = texts.indexOf(object.value(name).toString());
-        if (!object.value(name).isString() || position < 0) {
+        // A list of numbers (the baud rates) takes its values as numbers too.
+        const QJsonValue field = object.value(name);
+        const double number = field.toDouble(std::nan(""));
+        const bool wholeNumber = field.isDouble() && number == std::floor(number) && std::abs(number) < 1e15;
+        const QString text = wholeNumber ? QString::number(qint64(number)) : field.toString();
+        const int position = field.isString() || field.isDouble() ? texts.indexOf(text) : -1;
+        if (position < 0) {
             fail(QStringLiteral("%1 must be one of %2.").arg(name, texts.join(QStringLiteral(", "))));
             return;
         }
@@ -100,7 +108,9 @@ void JsonFields::takeListValue(const QString &name, const QString &codeName, con
     if (has(codeName)) {
         const QJsonValue field = object.value(codeName);
         const double number = field.toDouble(std::nan(""));
-        if (!field.isDouble() || !codes.contains(int(number)) || number != std::floor(number)) {
+        // Tested whole and small before it becomes an int: 1e300 has no int.
+        if (!field.isDouble() || number != std::floor(number) || std::abs(number) > 65535
+            || !codes.contains(int(number))) {
             QStringList allowed;
             for (int allowedCode : codes)
                 allowed.append(QString::number(allowedCode));
@@ -122,7 +132,8 @@ void JsonFields::takeListValue(const QString &name, const QString &codeName, con
 QString JsonFields::error() const
 {
     for (auto field = object.constBegin(); field != object.constEnd(); ++field) {
-        if (!taken.contains(field.key()))
+        // The stamp of a printed result comes back with it.
+        if (!taken.contains(field.key()) && !CliOutput::stampKeys().contains(field.key()))
             return QStringLiteral("The group %1 has no field \"%2\".").arg(group, field.key());
     }
     return firstError;

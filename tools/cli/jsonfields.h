@@ -10,7 +10,8 @@
 // Reads the values of a `set` from its JSON object onto a settings record:
 // a field that is absent leaves the record's value; a field that is present
 // must be valid. error() tells the first problem, including fields the group
-// does not have, in one line.
+// does not have, in one line. The stamp of a printed result (port, time, tool)
+// is no field and passes.
 class JsonFields
 {
 public:
@@ -19,12 +20,13 @@ public:
     // A whole number from min to max.
     void takeNumber(const QString &name, int min, int max, int &value);
     void takeFlag(const QString &name, bool &value);
-    // Text of at most maxBytes bytes of UTF-8.
+    // Text of at most maxBytes bytes of UTF-8, without NUL.
     void takeText(const QString &name, int maxBytes, QString &value);
     // Hexadecimal text of a number up to max.
     void takeHex(const QString &name, quint32 max, quint32 &value);
-    // A list value: by its text under name or by its index under name + "Index"
-    // (or the code under codeName with codes), both agreeing when both are given.
+    // A list value: by its text (or, in a list of numbers, as the number) under
+    // name or by its index under name + "Index" (or the code under codeName with
+    // codes), both agreeing when both are given.
     void takeChoice(const QString &name, const QStringList &texts, int &index);
     void takeCodedChoice(const QString &name, const QStringList &texts, const QList<int> &codes, int &code);
 

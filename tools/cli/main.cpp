@@ -2,10 +2,10 @@
 #include "cliexit.h"
 #include "clicanlink.h"
 #include "cliseriallink.h"
+#include "clisession.h"
 #include "clitcplink.h"
-#include "configcommandrunner.h"
 #include "firmwarefile.h"
-#include "qvcommandrunner.h"
+#include "scanrunner.h"
 #include "updatepasswordsource.h"
 
 #include <QCoreApplication>
@@ -56,8 +56,8 @@ int main(int argc, char *argv[])
     // carries only what went wrong (QT_LOGGING_RULES can bring them back).
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
 
-    const CliArguments arguments = CliArguments::parse(QCoreApplication::arguments());
-    if (arguments.outcome == CliArguments::Outcome::Help) {
+    CliArguments arguments = CliArguments::parse(QCoreApplication::arguments());
+    if (arguments.outcome == CliArguments::Outcome::Help || arguments.outcome == CliArguments::Outcome::Version) {
         std::fputs(qPrintable(arguments.message), stdout);
         return ExitOk;
     }
@@ -72,18 +72,26 @@ int main(int argc, char *argv[])
         if (!passwordProblem.isEmpty())
             return failWith(ExitBadArguments, passwordProblem);
     }
+    if (arguments.command == CliArguments::Command::Apply || arguments.command == CliArguments::Command::Verify) {
+        const QString profileProblem = arguments.loadProfile();
+        if (!profileProblem.isEmpty())
+            return failWith(ExitBadArguments, profileProblem);
+    }
 
-    const std::unique_ptr<CliLink> link = makeLink(arguments);
-    std::unique_ptr<CommandRunner> runner;
-    if (arguments.family == CliArguments::Family::Radar1000m)
-        runner = std::make_unique<QvCommandRunner>(arguments, *link);
-    else
-        runner = std::make_unique<ConfigCommandRunner>(arguments, *link);
-    const QString valueProblem = runner->checkArguments();
+    const QString valueProblem = arguments.checkValues();
     if (!valueProblem.isEmpty())
         return failWith(ExitBadArguments, valueProblem);
 
-    QObject::connect(runner.get(), &CommandRunner::finished, &app, &QCoreApplication::exit, Qt::QueuedConnection);
-    QTimer::singleShot(0, runner.get(), &CommandRunner::start);
+    if (arguments.command == CliArguments::Command::Scan) {
+        ScanRunner scan(arguments);
+        QObject::connect(&scan, &ScanRunner::finished, &app, &QCoreApplication::exit, Qt::QueuedConnection);
+        QTimer::singleShot(0, &scan, &ScanRunner::start);
+        return app.exec();
+    }
+
+    const std::unique_ptr<CliLink> link = makeLink(arguments);
+    CliSession session(arguments, *link);
+    QObject::connect(&session, &CliSession::finished, &app, &QCoreApplication::exit, Qt::QueuedConnection);
+    QTimer::singleShot(0, &session, &CliSession::start);
     return app.exec();
 }

@@ -1,8 +1,7 @@
 #include "qvcommandrunner.h"
 
+#include "clisession.h"
 #include "firmwareupdaterunner.h"
-#include "heightstreamwriter.h"
-#include "qvjson.h"
 #include "qvstreamreceiver.h"
 #include "scriptedcontroller.h"
 
@@ -11,8 +10,14 @@
 using namespace QvPayloads;
 using Outcome = Radar1000mController::Outcome;
 
-QvCommandRunner::QvCommandRunner(const CliArguments &arguments, CliLink &link, QObject *parent)
-    : CommandRunner(arguments, link, parent)
+namespace {
+const QString kRadar = QStringLiteral("radar");
+const QString kDetection = QStringLiteral("detection");
+const QString kPorts = QStringLiteral("ports");
+} // namespace
+
+QvCommandRunner::QvCommandRunner(CliSession &session, QObject *parent)
+    : CommandRunner(session, RadarFamily::Radar1000m, parent)
 {
     auto *controller = new ScriptedController<Radar1000mController>;
     poll = controller;
@@ -24,163 +29,138 @@ QvCommandRunner::QvCommandRunner(const CliArguments &arguments, CliLink &link, Q
 
     connect(radar.get(), &Radar1000mController::radarInfoReceived, this, [this](const RadarInfo &info) {
         radarInfo = info;
+        arrived.insert(kRadar);
         wait.check();
     });
     connect(radar.get(), &Radar1000mController::detectionSettingsReceived, this,
             [this](const DetectionSettings &settings) {
-                detection = settings;
+                received.detection = settings;
+                arrived.insert(kDetection);
                 wait.check();
             });
-    connect(radar.get(), &Radar1000mController::portSettingsReceived, this, [this](const PortSettings &settings) {
-        ports = settings;
-        wait.check();
-    });
+    connect(radar.get(), &Radar1000mController::portSettingsReceived, this, &QvCommandRunner::takePortSettings);
     connect(radar.get(), &Radar1000mController::outcome, this, &QvCommandRunner::handleOutcome);
     connect(radar.get(), &Radar1000mController::heightReceived, this, [this](double height) {
         // A KLV height is written with its validity, which follows it.
         if (heightProtocolForNumber(radar->protocolNumber()) != HeightProtocol::Klv)
-            addHeight(height, std::nullopt);
+            addHeight(height, std::nullopt, 1);
         else
             pendingHeight = height;
     });
     connect(radar.get(), &Radar1000mController::heightValidityReceived, this, [this](quint8 validity) {
         if (const std::optional<double> height = std::exchange(pendingHeight, std::nullopt))
-            addHeight(*height, validity);
+            addHeight(*height, validity, 1);
     });
 }
 
 QvCommandRunner::~QvCommandRunner() = default;
 
-QvCommandRunner::Group QvCommandRunner::groupNamed(const QString &name)
+void QvCommandRunner::takePortSettings(const PortSettings &settings)
 {
-    return name == QLatin1String("ports") ? Group::Ports : Group::Detection;
-}
-
-QString QvCommandRunner::checkArguments() const
-{
-    if (arguments.command != CliArguments::Command::Set)
-        return QString();
-    // Laid over defaults only to find bad values before the radar is reached.
-    DetectionSettings someDetection;
-    PortSettings somePorts;
-    return groupNamed(arguments.group) == Group::Ports ? QvJson::applyPorts(arguments.values, somePorts)
-                                                       : QvJson::applyDetection(arguments.values, someDetection);
-}
-
-void QvCommandRunner::run()
-{
-    switch (arguments.command) {
-    case CliArguments::Command::Info:
-        readAll({Group::Info, Group::Detection, Group::Ports}, [this] {
-            printJson({{QStringLiteral("family"), QStringLiteral("1000M")},
-                       {QStringLiteral("radar"), groupJson(Group::Info)},
-                       {QStringLiteral("detection"), groupJson(Group::Detection)},
-                       {QStringLiteral("ports"), groupJson(Group::Ports)}});
-            finish(ExitOk);
-        });
-        break;
-    case CliArguments::Command::Get: {
-        const Group group = groupNamed(arguments.group);
-        read(group, [this, group] {
-            printJson(groupJson(group));
-            finish(ExitOk);
-        });
-        break;
+    received.ports = settings;
+    arrived.insert(kPorts);
+    // The answer to a port write carries the settings the radar kept.
+    if (std::exchange(portWriteAnswerDue, false) && !confirmingWrite()) {
+        const PortSettings &asked = wanted.value(kPorts).ports;
+        if (settings.baudIndex != asked.baudIndex || settings.deviceNumber != asked.deviceNumber) {
+            finish(ExitRefused, QStringLiteral("The radar kept baudIndex %1 and deviceNumber %2.")
+                                    .arg(settings.baudIndex)
+                                    .arg(settings.deviceNumber));
+            return;
+        }
     }
-    case CliArguments::Command::Set:
-        runSet(groupNamed(arguments.group));
-        break;
-    case CliArguments::Command::Stream:
-        runStream();
-        break;
-    case CliArguments::Command::Update:
-        runUpdate();
-        break;
-    }
+    wait.check();
 }
 
-QJsonObject QvCommandRunner::groupJson(Group group) const
+// ---- Groups -------------------------------------------------------------------
+
+CommandRunner::GroupReplies QvCommandRunner::replies(const QString &group) const
 {
-    switch (group) {
-    case Group::Info:
-        return QvJson::radarInfo(*radarInfo);
-    case Group::Detection:
-        return QvJson::detection(*detection);
-    case Group::Ports:
-        return QvJson::ports(*ports);
+    GroupReplies names;
+    if (group == kRadar) {
+        names.read = QStringLiteral("answer to the radar information read (0x70)");
+    } else if (group == kDetection) {
+        names.read = QStringLiteral("answer to the detection read (0x20)");
+        names.write = QStringLiteral("answer to the detection write (0x20)");
+    } else {
+        names.read = QStringLiteral("answer to the port settings read (0x24)");
+        names.write = QStringLiteral("answer to the port settings write (0x24)");
     }
-    return QJsonObject();
+    return names;
 }
 
-void QvCommandRunner::read(Group group, std::function<void()> then)
+void QvCommandRunner::forgetReplies(const QString &group)
 {
-    switch (group) {
-    case Group::Info:
-        radarInfo.reset();
+    arrived.remove(group);
+}
+
+void QvCommandRunner::sendRead(const QString &group)
+{
+    if (group == kRadar)
         radar->readRadarInfo();
-        wait.start(QStringLiteral("answer to the radar information read (0x70)"), [this] { return bool(radarInfo); },
-                   std::move(then), 0, [this] { radar->readRadarInfo(); });
-        break;
-    case Group::Detection:
-        detection.reset();
+    else if (group == kDetection)
         radar->readDetection();
-        wait.start(QStringLiteral("answer to the detection read (0x20)"), [this] { return bool(detection); },
-                   std::move(then), 0, [this] { radar->readDetection(); });
-        break;
-    case Group::Ports:
-        ports.reset();
+    else
         radar->readPortSettings();
-        wait.start(QStringLiteral("answer to the port settings read (0x24)"), [this] { return bool(ports); },
-                   std::move(then), 0, [this] { radar->readPortSettings(); });
-        break;
+}
+
+bool QvCommandRunner::hasArrived(const QString &group) const
+{
+    return arrived.contains(group);
+}
+
+QJsonObject QvCommandRunner::radarJson(const QString &group) const
+{
+    return group == kRadar ? QvJson::radarInfo(radarInfo) : QvJson::group(group, received);
+}
+
+QJsonObject QvCommandRunner::wantedJson(const QString &group) const
+{
+    return QvJson::group(group, wanted.value(group));
+}
+
+QString QvCommandRunner::takeValues(const QString &group, const QJsonObject &values)
+{
+    QvJson::Settings settings = received;
+    const QString problem = QvJson::take(group, values, settings);
+    wanted.insert(group, settings);
+    return problem;
+}
+
+void QvCommandRunner::sendWrite(const QString &group)
+{
+    const QvJson::Settings settings = wanted.value(group);
+    if (group == kDetection) {
+        radar->writeDetection(settings.detection.protocolNumber, settings.detection.detectPeriod);
+    } else {
+        portWriteAnswerDue = true;
+        radar->writePortSettings(settings.ports.baudIndex, settings.ports.deviceNumber);
     }
 }
 
-void QvCommandRunner::readAll(QList<Group> groups, std::function<void()> then)
+void QvCommandRunner::forgetAcknowledgements()
 {
-    if (groups.isEmpty()) {
-        then();
-        return;
-    }
-    const Group group = groups.takeFirst();
-    read(group, [this, groups, then] { readAll(groups, then); });
+    detectionWritten = false;
+    portWriteAnswerDue = false;
 }
 
-void QvCommandRunner::runSet(Group group)
+bool QvCommandRunner::writeAcknowledged(const QString &group) const
 {
-    read(group, [this, group] {
-        if (group == Group::Detection) {
-            DetectionSettings wanted = *detection;
-            const QString problem = QvJson::applyDetection(arguments.values, wanted);
-            if (!problem.isEmpty()) {
-                finish(ExitBadArguments, problem);
-                return;
-            }
-            detectionWritten.reset();
-            radar->writeDetection(wanted.protocolNumber, wanted.detectPeriod);
-            wait.start(QStringLiteral("answer to the detection write (0x20)"), [this] { return bool(detectionWritten); },
-                       [this] { finish(ExitOk); });
-            return;
-        }
-        PortSettings wanted = *ports;
-        const QString problem = QvJson::applyPorts(arguments.values, wanted);
-        if (!problem.isEmpty()) {
-            finish(ExitBadArguments, problem);
-            return;
-        }
-        ports.reset();
-        radar->writePortSettings(wanted.baudIndex, wanted.deviceNumber);
-        wait.start(QStringLiteral("answer to the port settings write (0x24)"), [this] { return bool(ports); },
-                   [this, wanted] {
-                       // The radar answers with the settings it now has.
-                       if (ports->baudIndex != wanted.baudIndex || ports->deviceNumber != wanted.deviceNumber)
-                           finish(ExitRefused, QStringLiteral("The radar kept baudIndex %1 and deviceNumber %2.")
-                                                   .arg(ports->baudIndex)
-                                                   .arg(ports->deviceNumber));
-                       else
-                           finish(ExitOk);
-                   });
-    });
+    // The port write's answer is the settings themselves, which the base compares.
+    return group == kDetection && detectionWritten;
+}
+
+qint32 QvCommandRunner::rateOf(const QvJson::Settings &settings) const
+{
+    return RadarFamilies::uartBaudRates(RadarFamily::Radar1000m).value(settings.ports.baudIndex);
+}
+
+std::optional<qint32> QvCommandRunner::linkRateAfterWrite(const QString &group) const
+{
+    if (group != kPorts || linkPort({rateOf(received)}) < 0)
+        return std::nullopt;
+    const qint32 after = rateOf(wanted.value(group));
+    return after != link.rate() ? std::optional<qint32>(after) : std::nullopt;
 }
 
 void QvCommandRunner::handleOutcome(Outcome outcome, const QString &argument)
@@ -195,40 +175,35 @@ void QvCommandRunner::handleOutcome(Outcome outcome, const QString &argument)
         break;
     case Outcome::ChecksumError:
         printError(QStringLiteral("checksum error (%1)").arg(argument));
+        countChecksumError();
         break;
     case Outcome::DetectionReadFinished:
         break;
     }
 }
 
+// ---- stream, update -----------------------------------------------------------
+
 void QvCommandRunner::runStream()
 {
     // The detection settings name the output protocol; the controller takes it
     // from the reply.
-    read(Group::Detection, [this] {
+    read(kDetection, [this] {
         // Waiting for heights that are never decoded would look like a silent radar.
-        if (heightProtocolForNumber(detection->protocolNumber) == HeightProtocol::None) {
+        if (heightProtocolForNumber(received.detection.protocolNumber) == HeightProtocol::None) {
             finish(ExitFailure, QStringLiteral("The radar sends its heights in protocol %1, which is not decoded.")
-                                    .arg(detection->protocolNumber));
+                                    .arg(received.detection.protocolNumber));
             return;
         }
-        heights = std::make_unique<HeightStreamWriter>(output, arguments.count, arguments.durationMs);
-        connect(heights.get(), &HeightStreamWriter::finished, this, [this] { finish(ExitOk); });
-        heights->start();
+        startHeights();
     });
-}
-
-void QvCommandRunner::addHeight(double height, std::optional<int> validity)
-{
-    if (heights)
-        heights->addHeight(height, validity, 1);
 }
 
 void QvCommandRunner::runUpdate()
 {
     // A radar that does not answer is not sent into its update mode.
-    read(Group::Info, [this] {
-        std::fprintf(stderr, "radar version %s\n", qPrintable(radarInfo->versionText()));
+    read(kRadar, [this] {
+        std::fprintf(stderr, "radar version %s\n", qPrintable(radarInfo.versionText()));
         poll->pollWanted = true;
         updateRunner = std::make_unique<FirmwareUpdateRunner>(radar->update, link, wait, arguments.file, 0);
         connect(updateRunner.get(), &FirmwareUpdateRunner::finished, this,

@@ -2,54 +2,64 @@
 #define QVCOMMANDRUNNER_H
 
 #include "commandrunner.h"
+#include "qvjson.h"
 #include "radar1000mcontroller.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <memory>
 #include <optional>
 
 class FirmwareUpdateRunner;
-class HeightStreamWriter;
 class ScriptedPoll;
 
 // The commands for a 1000M radar, on Radar1000mController. The radar answers
-// a detection write with a status and a port write with the settings it took.
+// a detection write with a status and a port write with the settings it took:
+// other settings than the written ones in that answer are a refusal.
 class QvCommandRunner : public CommandRunner
 {
     Q_OBJECT
 
 public:
-    QvCommandRunner(const CliArguments &arguments, CliLink &link, QObject *parent = nullptr);
+    explicit QvCommandRunner(CliSession &session, QObject *parent = nullptr);
     ~QvCommandRunner() override;
 
-    QString checkArguments() const override;
-
 protected:
-    void run() override;
+    GroupReplies replies(const QString &group) const override;
+    void forgetReplies(const QString &group) override;
+    void sendRead(const QString &group) override;
+    bool hasArrived(const QString &group) const override;
+    QJsonObject radarJson(const QString &group) const override;
+    QJsonObject wantedJson(const QString &group) const override;
+    QString takeValues(const QString &group, const QJsonObject &values) override;
+    void sendWrite(const QString &group) override;
+    void forgetAcknowledgements() override;
+    bool writeAcknowledged(const QString &group) const override;
+    std::optional<qint32> linkRateAfterWrite(const QString &group) const override;
+    void runStream() override;
+    void runUpdate() override;
 
 private:
-    enum class Group { Info, Detection, Ports };
-
-    static Group groupNamed(const QString &name);
-    QJsonObject groupJson(Group group) const;
-    void read(Group group, std::function<void()> then);
-    void readAll(QList<Group> groups, std::function<void()> then);
-    void runSet(Group group);
-    void runStream();
-    void runUpdate();
     void handleOutcome(Radar1000mController::Outcome outcome, const QString &argument);
-    void addHeight(double height, std::optional<int> validity);
+    void takePortSettings(const QvPayloads::PortSettings &settings);
+    qint32 rateOf(const QvJson::Settings &settings) const;
 
     std::unique_ptr<Radar1000mController> radar;
     ScriptedPoll *poll = nullptr;
 
-    std::optional<QvPayloads::RadarInfo> radarInfo;
-    std::optional<QvPayloads::DetectionSettings> detection;
-    std::optional<QvPayloads::PortSettings> ports;
-    std::optional<bool> detectionWritten;
+    // The radar's answers as last received, which came since they were last
+    // forgotten, and the values each group's write sends.
+    QvPayloads::RadarInfo radarInfo;
+    QvJson::Settings received;
+    QSet<QString> arrived;
+    QHash<QString, QvJson::Settings> wanted;
+    bool detectionWritten = false;
+    // A port write was sent and its answer is still to come.
+    bool portWriteAnswerDue = false;
     // A KLV height waits here for its validity.
     std::optional<double> pendingHeight;
 
-    std::unique_ptr<HeightStreamWriter> heights;
     std::unique_ptr<FirmwareUpdateRunner> updateRunner;
 };
 

@@ -1,6 +1,7 @@
 #include "qvjson.h"
 
 #include "jsonfields.h"
+#include "radarfamily.h"
 #include "valuelists.h"
 
 using namespace QvPayloads;
@@ -28,40 +29,36 @@ QJsonObject QvJson::radarInfo(const RadarInfo &info)
             {QStringLiteral("outputRate"), info.outputRateText()}};
 }
 
-QJsonObject QvJson::detection(const DetectionSettings &settings)
+QJsonObject QvJson::group(const QString &name, const Settings &settings)
 {
-    return {{QStringLiteral("protocolNumber"), settings.protocolNumber},
-            {QStringLiteral("detectPeriod"), settings.detectPeriod}};
+    if (name == QLatin1String("ports")) {
+        const QStringList rates = RadarFamilies::uartBaudRateTexts(RadarFamily::Radar1000m);
+        const quint8 index = settings.ports.baudIndex;
+        return {{QStringLiteral("baud"), index < rates.size() ? QJsonValue(rates.at(index)) : QJsonValue()},
+                {QStringLiteral("baudIndex"), index},
+                {QStringLiteral("deviceNumber"), settings.ports.deviceNumber}};
+    }
+    return {{QStringLiteral("protocolNumber"), settings.detection.protocolNumber},
+            {QStringLiteral("detectPeriod"), settings.detection.detectPeriod}};
 }
 
-QJsonObject QvJson::ports(const PortSettings &settings)
+QString QvJson::take(const QString &name, const QJsonObject &values, Settings &settings)
 {
-    const QStringList rates = ValueLists::baudRates1000m();
-    return {{QStringLiteral("baud"), settings.baudIndex < rates.size() ? QJsonValue(rates.at(settings.baudIndex)) : QJsonValue()},
-            {QStringLiteral("baudIndex"), settings.baudIndex},
-            {QStringLiteral("deviceNumber"), settings.deviceNumber}};
-}
-
-QString QvJson::applyDetection(const QJsonObject &values, DetectionSettings &settings)
-{
-    JsonFields fields(values, QStringLiteral("detection"));
-    int protocolNumber = settings.protocolNumber;
-    int detectPeriod = settings.detectPeriod;
+    JsonFields fields(values, name);
+    if (name == QLatin1String("ports")) {
+        int baudIndex = settings.ports.baudIndex;
+        int deviceNumber = settings.ports.deviceNumber;
+        fields.takeChoice(QStringLiteral("baud"), RadarFamilies::uartBaudRateTexts(RadarFamily::Radar1000m), baudIndex);
+        fields.takeNumber(QStringLiteral("deviceNumber"), 0, kMaxDeviceNumber, deviceNumber);
+        settings.ports.baudIndex = quint8(baudIndex);
+        settings.ports.deviceNumber = quint8(deviceNumber);
+        return fields.error();
+    }
+    int protocolNumber = settings.detection.protocolNumber;
+    int detectPeriod = settings.detection.detectPeriod;
     fields.takeNumber(QStringLiteral("protocolNumber"), 0, kMaxProtocolNumber, protocolNumber);
     fields.takeNumber(QStringLiteral("detectPeriod"), kMinDetectPeriod, kMaxDetectPeriod, detectPeriod);
-    settings.protocolNumber = quint8(protocolNumber);
-    settings.detectPeriod = quint8(detectPeriod);
-    return fields.error();
-}
-
-QString QvJson::applyPorts(const QJsonObject &values, PortSettings &settings)
-{
-    JsonFields fields(values, QStringLiteral("ports"));
-    int baudIndex = settings.baudIndex;
-    int deviceNumber = settings.deviceNumber;
-    fields.takeChoice(QStringLiteral("baud"), ValueLists::baudRates1000m(), baudIndex);
-    fields.takeNumber(QStringLiteral("deviceNumber"), 0, kMaxDeviceNumber, deviceNumber);
-    settings.baudIndex = quint8(baudIndex);
-    settings.deviceNumber = quint8(deviceNumber);
+    settings.detection.protocolNumber = quint8(protocolNumber);
+    settings.detection.detectPeriod = quint8(detectPeriod);
     return fields.error();
 }

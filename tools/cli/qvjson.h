@@ -6,17 +6,22 @@
 #include <QJsonObject>
 
 // The 1000M radar's information and settings as velmoro-cli prints and takes
-// them. The apply functions lay a `set`'s JSON over values read from the radar
-// and return the first problem (empty when none).
+// them. take() lays a `set`'s or a profile's JSON over values read from the
+// radar and returns the first problem (empty when none).
 class QvJson
 {
 public:
-    static QJsonObject radarInfo(const QvPayloads::RadarInfo &info);
-    static QJsonObject detection(const QvPayloads::DetectionSettings &settings);
-    static QJsonObject ports(const QvPayloads::PortSettings &settings);
+    // Both settings groups of one radar.
+    struct Settings
+    {
+        QvPayloads::DetectionSettings detection;
+        QvPayloads::PortSettings ports;
+    };
 
-    static QString applyDetection(const QJsonObject &values, QvPayloads::DetectionSettings &settings);
-    static QString applyPorts(const QJsonObject &values, QvPayloads::PortSettings &settings);
+    static QJsonObject radarInfo(const QvPayloads::RadarInfo &info);
+    // A group ("detection", "ports") of the settings.
+    static QJsonObject group(const QString &name, const Settings &settings);
+    static QString take(const QString &name, const QJsonObject &values, Settings &settings);
 };
 
 #endif // QVJSON_H

@@ -8,10 +8,9 @@
 // those the forms show, without the "N - " index and the unit.
 namespace ValueLists {
 
-// Baud rates of the 24G radar's ports, and of the 77G radar's RS232 and RS485.
-QStringList baudRates24g();
-// Baud rates of the 1000M radar and of the 77G radar's UART.
-QStringList baudRates1000m();
+// The baud rates are the families' lists (RadarFamilies::uartBaudRateTexts):
+// the 24G list for the 24G radar's ports and the 77G radar's RS232 and RS485,
+// the 1000M list for the 1000M radar and the 77G radar's UART.
 QStringList parities();  // none, even, odd
 QStringList canBaudRates(); // 1M, 500K
 // The 24G/77G output protocols on the byte-stream ports and on CAN.
