@@ -11,6 +11,11 @@
 
 #include <memory>
 
+// The run ended with the exit status, or the test fails showing what it printed on stderr.
+#define QCOMPARE_EXIT(run, status)                                                                              \
+    QVERIFY2((run).exitCode == (status),                                                                          \
+             qPrintable(QStringLiteral("exit status %1, stderr: %2").arg((run).exitCode).arg(QString::fromLocal8Bit((run).err))))
+
 // One run of the built velmoro-cli, with what it printed and how it ended.
 struct CliRun
 {

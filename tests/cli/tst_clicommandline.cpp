@@ -167,7 +167,7 @@ void TestCliCommandLine::exitStatus()
     QFETCH(QString, reason);
 
     const CliRun run = CliRun::of(arguments);
-    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE_EXIT(run, exitCode);
     QVERIFY(run.out.isEmpty());
     const QList<QByteArray> lines = run.err.trimmed().split('\n');
     QCOMPARE(lines.size(), 1);
@@ -179,7 +179,7 @@ void TestCliCommandLine::exitStatus()
 void TestCliCommandLine::helpNamesEveryCommandAndExitStatus()
 {
     const CliRun run = CliRun::of({QStringLiteral("--help")});
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE_EXIT(run, 0);
     for (const char *part : {"--family", "--force", "--serial", "--baud", "--parity", "--tcp", "--can", "--timeout",
                              "--count", "--duration", "--format", "--password-file", "--version", "info", "get GROUP",
                              "set GROUP JSON", "apply FILE", "verify FILE", "stream", "update FILE", "scan",
@@ -191,7 +191,7 @@ void TestCliCommandLine::helpNamesEveryCommandAndExitStatus()
 void TestCliCommandLine::versionNamesTheTool()
 {
     const CliRun run = CliRun::of({QStringLiteral("--version")});
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE_EXIT(run, 0);
     QVERIFY2(QRegularExpression(QStringLiteral("^velmoro-cli \\d+\\.\\d+(\\.\\d+)?\n$")).match(QString::fromLatin1(run.out)).hasMatch(),
              run.out.constData());
 }

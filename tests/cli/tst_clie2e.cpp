@@ -65,7 +65,7 @@ void TestCliE2e::info24g()
 
     const CliRun run = CliRun::of(QStringList{QStringLiteral("--family"), QStringLiteral("24G")} + linkTo(*simulator)
                                   + QStringList{QStringLiteral("info")});
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE_EXIT(run, 0);
     QVERIFY2(run.err.isEmpty(), run.err.constData());
     const QJsonObject info = run.json();
     QCOMPARE(info.value("family").toString(), QStringLiteral("24G"));
@@ -121,7 +121,7 @@ void TestCliE2e::setDetectionReadBack()
     const CliRun set = CliRun::of(link + QStringList{QStringLiteral("set"), QStringLiteral("detection"),
                                                      QStringLiteral("{\"detectPeriod\":250,\"displayMode\":\"Display3\","
                                                                     "\"comProtocol\":\"TF03\",\"rs232\":false}")});
-    QCOMPARE(set.exitCode, 0);
+    QCOMPARE_EXIT(set, 0);
     QVERIFY2(set.err.isEmpty(), set.err.constData());
     // The write keeps what the JSON does not name. Its 18-byte record before the
     // sum: device number 0, period 250, display mode 4 at 5, CAN protocol 1 and
@@ -136,7 +136,7 @@ void TestCliE2e::setDetectionReadBack()
     QCOMPARE(write.mid(16, 18), QByteArray::fromHex("0000fa00000400000000000000010500" "0003"));
 
     const CliRun get = CliRun::of(link + QStringList{QStringLiteral("get"), QStringLiteral("detection")});
-    QCOMPARE(get.exitCode, 0);
+    QCOMPARE_EXIT(get, 0);
     const QJsonObject detection = get.json();
     QCOMPARE(detection.value("detectPeriod").toInt(), 250);
     QCOMPARE(detection.value("displayMode").toString(), QStringLiteral("Display3"));
@@ -157,7 +157,7 @@ void TestCliE2e::refusedWriteExits3()
     const CliRun run = CliRun::of(QStringList{QStringLiteral("--family"), QStringLiteral("24G")} + linkTo(*simulator)
                                   + QStringList{QStringLiteral("set"), QStringLiteral("advanced"),
                                                 QStringLiteral("{\"adjust\":7}")});
-    QCOMPARE(run.exitCode, 3);
+    QCOMPARE_EXIT(run, 3);
     QCOMPARE(run.err, QByteArray("velmoro-cli: The radar refused the write with status 5.\n"));
 }
 
@@ -194,7 +194,7 @@ void TestCliE2e::streamFollowsTheProfile()
     QVERIFY(simulator->isRunning());
     const CliRun run = CliRun::of(QStringList{QStringLiteral("--family"), family} + linkTo(*simulator)
                                   + QStringList{QStringLiteral("stream"), QStringLiteral("--count"), QStringLiteral("20")});
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE_EXIT(run, 0);
     // Frames that fail their check are reported on stderr and give no row.
     // KLV frames share their 4B 4C header with the configuration frames: where
     // a run of bad height frames spans a header's whole declared length, the
@@ -249,7 +249,7 @@ void TestCliE2e::info1000m()
     QVERIFY(simulator->isRunning());
     const CliRun run = CliRun::of(QStringList{QStringLiteral("--family"), QStringLiteral("1000M")} + linkTo(*simulator)
                                   + QStringList{QStringLiteral("info")});
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE_EXIT(run, 0);
     const QJsonObject info = run.json();
     const QJsonObject radar = info.value("radar").toObject();
     QCOMPARE(radar.value("model").toString(), QStringLiteral("5 - HX500"));
@@ -290,7 +290,7 @@ void TestCliE2e::update()
     const CliRun run = CliRun::of(QStringList{QStringLiteral("--family"), family} + linkTo(*simulator)
                                   + QStringList{QStringLiteral("update"), firmware, QStringLiteral("--password-file"),
                                                 passwordFile});
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE_EXIT(run, 0);
     QVERIFY2(run.err.contains("progress 100%\n"), run.err.constData());
     QVERIFY(!run.err.contains("2753"));
 
@@ -327,7 +327,7 @@ void TestCliE2e::silentRadarExits4()
     if (command == QLatin1String("get"))
         arguments << QStringLiteral("ports");
     const CliRun run = CliRun::of(arguments);
-    QCOMPARE(run.exitCode, 4);
+    QCOMPARE_EXIT(run, 4);
     QCOMPARE(run.err, "velmoro-cli: No " + reply + " within 0.5 s.\n");
     QVERIFY(run.out.isEmpty());
 }

@@ -78,7 +78,7 @@ void TestCliFamily::familyIsAsked()
     const auto simulator = startSimulator(tcp, {QStringLiteral("--family"), family});
     QVERIFY(simulator->isRunning());
     const CliRun run = CliRun::of(linkTo(*simulator) + QStringList{QStringLiteral("info")});
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE_EXIT(run, 0);
     QVERIFY2(run.err.isEmpty(), run.err.constData());
     const QJsonObject info = run.json();
     QCOMPARE(info.value("family").toString(), family);
@@ -125,7 +125,7 @@ void TestCliFamily::wrongFamilyWritesNothing()
     else
         arguments << QStringLiteral("set") << QStringLiteral("ports") << QStringLiteral("{\"uartBaud\":\"921600\"}");
     const CliRun run = CliRun::of(arguments);
-    QCOMPARE(run.exitCode, 5);
+    QCOMPARE_EXIT(run, 5);
     QCOMPARE(run.err, "velmoro-cli: " + reason.toUtf8() + '\n');
     QVERIFY(run.out.isEmpty());
     // The radar heard nothing but the question what it is.
@@ -170,7 +170,7 @@ void TestCliFamily::radarWithoutKnownFamily()
     const auto radar = startSimulator(false, simulator);
     QVERIFY(radar->isRunning());
     const CliRun run = CliRun::of(arguments + linkTo(*radar) + options({"get", "detection"}));
-    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE_EXIT(run, exitCode);
     QCOMPARE(run.err, error);
     QCOMPARE(run.json().value("detectPeriod").toInt(), exitCode == 0 ? 100 : 0);
 }
@@ -188,7 +188,7 @@ void TestCliFamily::scanFindsEachFamily()
     const CliRun run = CliRun::of({QStringLiteral("scan"), QStringLiteral("--serial"), radar24g->ptyPath(),
                                    QStringLiteral("--serial"), radar77g->ptyPath(), QStringLiteral("--serial"),
                                    radar1000m->ptyPath(), QStringLiteral("--serial"), empty.slavePath()});
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE_EXIT(run, 0);
     QCOMPARE(run.err, "velmoro-cli: No radar answered on " + empty.slavePath().toUtf8() + ".\n");
     QHash<QString, QJsonObject> found;
     for (const QByteArray &line : run.out.trimmed().split('\n')) {
@@ -222,7 +222,7 @@ void TestCliFamily::scanFindsEachFamily()
     // Without a radar anywhere: exit 4.
     const CliRun none = CliRun::of({QStringLiteral("scan"), QStringLiteral("--timeout"), QStringLiteral("0.1"),
                                     QStringLiteral("--serial"), empty.slavePath()});
-    QCOMPARE(none.exitCode, 4);
+    QCOMPARE_EXIT(none, 4);
     QVERIFY(none.out.isEmpty());
 }
 

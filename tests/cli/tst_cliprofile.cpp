@@ -83,14 +83,14 @@ void TestCliProfile::writeConfirmedByReadBack()
     const auto radar = startSimulator(false, simulator);
     QVERIFY(radar->isRunning());
     const CliRun run = CliRun::of(linkTo(*radar) + command);
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE_EXIT(run, 0);
     QVERIFY2(run.err.isEmpty(), run.err.constData());
     QCOMPARE(run.json().value(field).toVariant().toString(), value);
     QCOMPARE(writesOf(radar->requests(), quint8(writeCommand)), writes);
 
     // The radar holds the value, at the rate it now has.
     const CliRun get = CliRun::of(linkTo(*radar) + readBack + QStringList{QStringLiteral("get"), command.at(1)});
-    QCOMPARE(get.exitCode, 0);
+    QCOMPARE_EXIT(get, 0);
     QCOMPARE(get.json().value(field).toVariant().toString(), value);
 }
 
@@ -131,7 +131,7 @@ void TestCliProfile::applyThenVerify()
     const auto radar = startSimulator(tcp, {QStringLiteral("--family"), family, QStringLiteral("--strict-baud")});
     QVERIFY(radar->isRunning());
     const CliRun info = CliRun::of(linkTo(*radar) + QStringList{QStringLiteral("info")});
-    QCOMPARE(info.exitCode, 0);
+    QCOMPARE_EXIT(info, 0);
     QJsonObject profile = info.json();
     const QJsonObject changed = QJsonDocument::fromJson(changes.toUtf8()).object();
     for (auto group = changed.constBegin(); group != changed.constEnd(); ++group) {
@@ -156,7 +156,7 @@ void TestCliProfile::applyThenVerify()
 
     // The radar differs from the profile in every field changed.
     const CliRun before = CliRun::of(linkTo(*radar) + QStringList{QStringLiteral("verify"), source}, 60000, profileJson);
-    QCOMPARE(before.exitCode, 6);
+    QCOMPARE_EXIT(before, 6);
     const QJsonObject differences = before.json().value("differences").toObject();
     for (auto group = changed.constBegin(); group != changed.constEnd(); ++group) {
         const QJsonObject values = group.value().toObject();
@@ -165,14 +165,14 @@ void TestCliProfile::applyThenVerify()
     }
 
     const CliRun apply = CliRun::of(linkTo(*radar) + QStringList{QStringLiteral("apply"), source}, 60000, profileJson);
-    QCOMPARE(apply.exitCode, 0);
+    QCOMPARE_EXIT(apply, 0);
     QVERIFY2(apply.err.isEmpty(), apply.err.constData());
     QCOMPARE(apply.json().value("written").toVariant().toStringList(), written);
     QVERIFY(apply.json().value("differences").toObject().isEmpty());
 
     const CliRun after = CliRun::of(linkTo(*radar) + afterwards + QStringList{QStringLiteral("verify"), source}, 60000,
                                     profileJson);
-    QCOMPARE(after.exitCode, 0);
+    QCOMPARE_EXIT(after, 0);
     QVERIFY(after.json().value("differences").toObject().isEmpty());
 }
 
@@ -184,7 +184,7 @@ void TestCliProfile::streamAsJsonLines()
     const CliRun run = CliRun::of(linkTo(*radar) + QStringList{QStringLiteral("stream"), QStringLiteral("--count"),
                                                                QStringLiteral("5"), QStringLiteral("--format"),
                                                                QStringLiteral("jsonl")});
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE_EXIT(run, 0);
     const QList<QByteArray> lines = run.out.trimmed().split('\n');
     QCOMPARE(lines.size(), 5);
     double lastElapsed = -1;

@@ -1,5 +1,9 @@
 #include "cliseriallink.h"
 
+namespace {
+constexpr int kReadErrorsOfAHangUp = 3;
+} // namespace
+
 CliSerialLink::CliSerialLink(const QString &path, qint32 baud, QSerialPort::Parity parity, QObject *parent)
     : CliLink(parent)
     , path(path)
@@ -11,12 +15,18 @@ CliSerialLink::CliSerialLink(const QString &path, qint32 baud, QSerialPort::Pari
     port.setDataBits(QSerialPort::Data8);
     port.setStopBits(QSerialPort::OneStop);
     port.setFlowControl(QSerialPort::NoFlowControl);
-    connect(&port, &QSerialPort::readyRead, this, [this] { emit bytesReceived(port.readAll()); });
+    connect(&port, &QSerialPort::readyRead, this, [this] {
+        readErrorsInARow = 0;
+        emit bytesReceived(port.readAll());
+    });
     connect(&port, &QSerialPort::bytesWritten, this, [this] { writeProgressed(); });
     connect(&port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         // A port that vanishes (an unplugged adapter) ends the run. A hung-up
         // line reports end of file as a read error on every pass of the event
-        // loop: closing the port stops that too.
+        // loop, where a single read error may be a wake-up without data:
+        // several in a row without bytes between them are a hang-up.
+        if (error == QSerialPort::ReadError && ++readErrorsInARow < kReadErrorsOfAHangUp)
+            return;
         if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && port.isOpen()) {
             port.close();
             emit failed(QStringLiteral("the serial port %1 was lost").arg(this->path));

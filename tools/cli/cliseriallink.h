@@ -29,6 +29,7 @@ private:
     QSerialPort port;
     QString path; // as given: the port keeps only its name
     qint32 userBaud;
+    int readErrorsInARow = 0;
 };
 
 #endif // CLISERIALLINK_H
