@@ -147,9 +147,11 @@ void CommandRunner::write(const QString &group, std::function<void()> then)
     wait.start(
         names.write,
         [this, group] { return writeAcknowledged(group) || (hasArrived(group) && radarJson(group) == wantedJson(group)); },
-        [this, then] {
-            // The radar answers at its new rate from now on.
-            if (newRate && !atNewRate)
+        [this, group, then] {
+            // The radar answers at its new rate from now on, unless a read at the
+            // old one showed the new values: this link reaches another port.
+            const bool heldAtOldRate = confirmReads > 0 && hasArrived(group) && radarJson(group) == wantedJson(group);
+            if (newRate && !atNewRate && !heldAtOldRate)
                 link.switchToRate(*newRate);
             then();
         },
