@@ -7,7 +7,7 @@
 #include <QHostAddress>
 
 NetForm::NetForm(QWidget *parent)
-    : QDialog(parent)
+    : PageDialog(parent)
     , ui(new Ui::NetForm)
 {
     ui->setupUi(this);

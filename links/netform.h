@@ -2,11 +2,11 @@
 #define NETFORM_H
 
 #include <QAbstractSocket>
-#include <QDialog>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include "linkpage.h"
+#include "pagedialog.h"
 
 namespace Ui {
 class NetForm;
@@ -16,7 +16,8 @@ class NetForm;
 // through unframed in both directions. Socket errors are reported with the
 // socket's own text. A connection that is lost is tried again after 1, 2, 4 …
 // up to 30 s, until the user presses Disconnect or Connect, or the link is closed.
-class NetForm : public QDialog, public LinkPage
+
+class NetForm : public PageDialog, public LinkPage
 {
     Q_OBJECT
 
@@ -66,6 +67,7 @@ private:
     QString peerHost;
     quint16 peerPortNumber = 0;
     bool keepConnected = false; // set once connected, until the user says otherwise
+
     int nextRetryMs = kFirstRetryMs;
 };
 
