@@ -517,6 +517,10 @@
         <source>11-无</source>
         <translation>11-NONE</translation>
     </message>
+    <message>
+        <source>参数无效: %1!</source>
+        <translation>Invalid parameter: %1!</translation>
+    </message>
 </context>
 <context>
     <name>Model2Form</name>
@@ -736,6 +740,14 @@
         <source>升级文件过大!</source>
         <translation>Update File Too Large!</translation>
     </message>
+    <message>
+        <source>参数无效: %1!</source>
+        <translation>Invalid parameter: %1!</translation>
+    </message>
+    <message>
+        <source>剩余 %1 字节</source>
+        <translation>%1 bytes left</translation>
+    </message>
 </context>
 <context>
     <name>AdvanceDetectParamDialog</name>
@@ -859,6 +871,25 @@
     <message>
         <source>无法写入文件 %1</source>
         <translation>Cannot write the file %1</translation>
+    </message>
+</context>
+<context>
+    <name>FieldCheck</name>
+    <message>
+        <source>范围: %1 - %2</source>
+        <translation>Range: %1 - %2</translation>
+    </message>
+    <message>
+        <source>十六进制: 0 - %1</source>
+        <translation>Hexadecimal: 0 - %1</translation>
+    </message>
+    <message>
+        <source>最多 %1 字节 (UTF-8)</source>
+        <translation>At most %1 bytes (UTF-8)</translation>
+    </message>
+    <message>
+        <source>从列表中选择一项</source>
+        <translation>Choose an item from the list</translation>
     </message>
 </context>
 </TS>
