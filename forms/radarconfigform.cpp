@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -18,6 +20,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTime>
+#include <QUrl>
+
+#include <limits>
 
 using namespace RadarPayloads;
 using Outcome = RadarConfigController::Outcome;
@@ -33,6 +38,9 @@ const char *const kChecksumError = QT_TRANSLATE_NOOP("Model2Form", "校验和错
 const char *const kBaseInfoSetting = QT_TRANSLATE_NOOP("Model2Form", "雷达基本信息_进行中_SET");
 const char *const kInvalidParameter = QT_TRANSLATE_NOOP("Model2Form", "参数无效: %1!");
 const char *const kBytesLeft = QT_TRANSLATE_NOOP("Model2Form", "剩余 %1 字节");
+const char *const kRecording = QT_TRANSLATE_NOOP("Model2Form", "记录中: %1");
+const char *const kRecordedLines = QT_TRANSLATE_NOOP("Model2Form", "%1 (%n 行)");
+const char *const kOpenFolder = QT_TRANSLATE_NOOP("Model2Form", "打开文件夹");
 const char *const kWaitingForBootLoader = QT_TRANSLATE_NOOP("Model2Form", "等待进入升级模式!");
 const char *const kWaitingInBootLoader = QT_TRANSLATE_NOOP("Model2Form", "雷达在升级模式中等待, 请点击升级!");
 const char *const kUpdateCancelled = QT_TRANSLATE_NOOP("Model2Form", "升级取消!");
@@ -66,6 +74,8 @@ RadarConfigForm::RadarConfigForm(RadarConfigController *controller, QWidget *par
     portReopenTimer.setSingleShot(true);
     connect(&portReopenTimer, &QTimer::timeout, this, &RadarConfigForm::reopenSerialPort);
     setUserPrompts(new DialogPrompts(this));
+    openFolder = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    connect(&recorder, &Recorder::linesWritten, this, &RadarConfigForm::showRecording);
 
     connect(&radar, &RadarConfigController::basicInfoReceived, this, [this](const BasicInfo &info) {
         showValue(w.labelModel, modelNameForType(qint16(info.deviceType)));
@@ -159,6 +169,7 @@ void RadarConfigForm::bindWidgets(const RadarConfigWidgets &widgets)
         text->setValidator(new Utf8LimitValidator(BasicInfo::FieldSize, text));
     connect(w.lineEditLocationDesc, &QLineEdit::textChanged, this, &RadarConfigForm::showBytesLeft);
     showBytesLeft();
+    showRecording();
 
     basicInfoFields = {new FieldCheck(w.lineEditDesc, {w.labelDescTitle}),
                        new FieldCheck(w.lineEditLocationDesc, {w.labelLocationDesc})};
@@ -189,6 +200,7 @@ void RadarConfigForm::restoreShownValues()
     for (auto shown = shownValues.cbegin(); shown != shownValues.cend(); ++shown)
         shown.key()->setText(shown.value());
     showBytesLeft();
+    showRecording();
 }
 
 void RadarConfigForm::addGroup(QWidget *group)
@@ -519,6 +531,7 @@ void RadarConfigForm::on_checkBoxSaveHeight_stateChanged(int state)
         recorder.startHeights(QTime::currentTime());
     else
         recorder.stopHeights();
+    showRecording();
 }
 
 void RadarConfigForm::on_checkBoxSaveWave_stateChanged(int state)
@@ -527,12 +540,47 @@ void RadarConfigForm::on_checkBoxSaveWave_stateChanged(int state)
         recorder.startEchoes(QTime::currentTime());
     else
         recorder.stopEchoes();
+    showRecording();
 }
 
 void RadarConfigForm::showBytesLeft()
 {
     const auto *limit = static_cast<const Utf8LimitValidator *>(w.lineEditLocationDesc->validator());
     w.labelLocationDescBytes->setText(formText(kBytesLeft).arg(limit->bytesLeft(w.lineEditLocationDesc->text())));
+}
+
+// One entry per file being written; a channel-2 file once another radar of
+// the TCP server has filled it. A table is named with its text file.
+void RadarConfigForm::showRecording()
+{
+    QStringList files;
+    auto add = [&files, this](const QString &name, const QString &suffixes, qint64 lines) {
+        const int shownLines = int(qMin<qint64>(lines, std::numeric_limits<int>::max()));
+        files << QCoreApplication::translate(metaObject()->className(), kRecordedLines, nullptr, shownLines)
+                     .arg(name.toHtmlEscaped() + suffixes);
+    };
+    for (int channel : {1, 2}) {
+        const QString heights = recorder.heightFileName(channel);
+        if (!heights.isEmpty() && (channel == 1 || recorder.heightLineCount(channel) > 0))
+            add(heights, QStringLiteral("/.csv"), recorder.heightLineCount(channel));
+    }
+    for (int channel : {1, 2}) {
+        const QString echoes = recorder.echoFileName(channel);
+        if (!echoes.isEmpty() && (channel == 1 || recorder.echoLineCount(channel) > 0))
+            add(echoes, QString(), recorder.echoLineCount(channel));
+    }
+    w.labelRecording->setVisible(!files.isEmpty());
+    if (files.isEmpty())
+        return;
+    w.labelRecording->setText(formText(kRecording).arg(files.join(QStringLiteral("; ")))
+                              + QStringLiteral(" <a href=\"folder\">%1</a>").arg(formText(kOpenFolder)));
+}
+
+// The recordings are written to the working directory.
+void RadarConfigForm::on_labelRecording_linkActivated(const QString &)
+{
+    const QString file = recorder.heightFileName(1).isEmpty() ? recorder.echoFileName(1) : recorder.heightFileName(1);
+    openFolder(QFileInfo(file).absolutePath());
 }
 
 int RadarConfigForm::echoReplyTimeoutMs() const

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVector>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -84,6 +86,7 @@ struct RadarConfigWidgets
     QLabel *labelFinalHeightValid2 = nullptr;
     QCheckBox *checkBoxSaveHeight = nullptr;
     QCheckBox *checkBoxSaveWave = nullptr;
+    QLabel *labelRecording = nullptr;
 
     // Progress of the 24G firmware update. Its object name differs between the
     // forms (the 77G form's is progressBar24G), so the concrete form sets it.
@@ -138,6 +141,8 @@ public:
 
     // Height and echo recordings of both channels.
     Recorder recorder;
+    // Shows a folder in the desktop's file manager; tests answer it.
+    std::function<void(const QString &path)> openFolder;
 
 signals:
     void showAdvanceParamSignal(ADVANCE_PARAM_t param);
@@ -174,6 +179,7 @@ public slots:
     void showHeight2(double height);
     void on_checkBoxSaveHeight_stateChanged(int state);
     void on_checkBoxSaveWave_stateChanged(int state);
+    void on_labelRecording_linkActivated(const QString &link);
 
 protected:
     // Takes ownership of the family's controller.
@@ -217,6 +223,7 @@ private:
     bool fieldsValid(const FieldGroup &group);
     void reportInvalidParameter(const QString &fieldName);
     void showBytesLeft();
+    void showRecording();
     // How long the echo viewer waits for a reply on the link in use.
     int echoReplyTimeoutMs() const;
 
@@ -293,6 +300,7 @@ RadarConfigWidgets RadarConfigWidgets::from(const GeneratedUi &ui)
     w.labelFinalHeightValid2 = ui.labelFinalHeightValid2;
     w.checkBoxSaveHeight = ui.checkBoxSaveHeight;
     w.checkBoxSaveWave = ui.checkBoxSaveWave;
+    w.labelRecording = ui.labelRecording;
     return w;
 }
 

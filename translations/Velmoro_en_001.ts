@@ -748,6 +748,21 @@
         <source>剩余 %1 字节</source>
         <translation>%1 bytes left</translation>
     </message>
+    <message>
+        <source>记录中: %1</source>
+        <translation>Recording: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 (%n 行)</source>
+        <translation>
+            <numerusform>%1 (%n line)</numerusform>
+            <numerusform>%1 (%n lines)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open Folder</translation>
+    </message>
 </context>
 <context>
     <name>AdvanceDetectParamDialog</name>
