@@ -278,6 +278,18 @@
         <source>保存图片</source>
         <translation>Save Picture</translation>
     </message>
+    <message>
+        <source>近区采样点</source>
+        <translation>Near samples</translation>
+    </message>
+    <message>
+        <source>远区采样点(由远及近)</source>
+        <translation>Far samples (farthest first)</translation>
+    </message>
+    <message>
+        <source>幅度(原始值)</source>
+        <translation>Amplitude (raw)</translation>
+    </message>
 </context>
 <context>
     <name>Model1Form</name>
