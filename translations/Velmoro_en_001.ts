@@ -55,6 +55,26 @@
         <source>请选择设备型号</source>
         <translation>Choose a device model</translation>
     </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>关于 Velmoro</source>
+        <translation>About Velmoro</translation>
+    </message>
+    <message>
+        <source>Velmoro %1
+构建时间: %2
+Qt %3</source>
+        <translation>Velmoro %1
+Built: %2
+Qt %3</translation>
+    </message>
 </context>
 <context>
     <name>BaseDialog</name>
