@@ -7,6 +7,8 @@
 #include <QTextCodec>
 #include <QTime>
 
+#include <cstdio>
+
 namespace {
 RollingFile &debugLog()
 {
@@ -53,9 +55,18 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
     writingLine = false;
 }
 
+void stderrMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    const QByteArray line = qFormatLogMessage(type, context, text).toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
 void setFileLogEnabled(bool on)
 {
-    qInstallMessageHandler(on ? logMessageHandler : nullptr);
+    qInstallMessageHandler(on ? logMessageHandler : stderrMessageHandler);
     QLoggingCategory::setFilterRules(on ? QStringLiteral("velmoro.*.debug=true") : QString());
 }
 

@@ -11,10 +11,15 @@
 // being written is dropped rather than written recursively.
 void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text);
 
-// Switches the file log on (logMessageHandler) or off (Qt's default output).
+// With the file log off: warnings, critical and fatal messages go to stderr
+// as Qt would write them; debug and info lines (the request dumps among them)
+// are dropped.
+void stderrMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text);
+
+// Switches the file log on (logMessageHandler) or off (stderrMessageHandler).
 // The lines written per received chunk and per frame, in the "velmoro.*"
 // logging categories, are written only while it is on: with the log off they
-// would be formatted and written to stderr at the radars' rate for nothing.
+// would be formatted at the radars' rate for nothing.
 // Rules from QT_LOGGING_RULES still take precedence.
 void setFileLogEnabled(bool on);
 

@@ -24,9 +24,9 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    // "1", "10" or "1abc" as the first argument writes the log from the start.
-    if (options.log)
-        setFileLogEnabled(true);
+    // "1", "10" or "1abc" as the first argument writes the log from the start;
+    // without it only warnings and errors reach stderr.
+    setFileLogEnabled(options.log);
     WheelGuard wheelGuard;
     application.installEventFilter(&wheelGuard);
     MainWindow window;

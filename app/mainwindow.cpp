@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSerialPort>
@@ -24,6 +25,12 @@ const QString kQtChineseTranslation = QStringLiteral("qtbase_zh_CN");
 // The last model and link the user chose from the menus, by action object name.
 const QString kSettingLastModel = QStringLiteral("LastModel");
 const QString kSettingLastLink = QStringLiteral("LastLink");
+
+// When this file was compiled, as the title and the about box show it.
+QString buildTime()
+{
+    return buildStamp(QStringLiteral(__DATE__), QStringLiteral(__TIME__));
+}
 }
 
 MainWindow::MainWindow(QWidget *parent)
@@ -47,6 +54,8 @@ MainWindow::MainWindow(QWidget *parent)
         linkGroup->addAction(action);
     languageGroup->addAction(ui->actionCN);
     languageGroup->addAction(ui->actionEN);
+    // The menu marks the language in use; the interface starts in Chinese.
+    ui->actionCN->setChecked(true);
 
     // Inserting before the current page keeps the empty page on screen until
     // the user picks a device family.
@@ -103,8 +112,7 @@ MainWindow::MainWindow(QWidget *parent)
     });
     restoreLastChoices();
 
-    const QString stamp = buildStamp(QStringLiteral(__DATE__), QStringLiteral(__TIME__));
-    setWindowTitle(QStringLiteral("Velmoro ") + stamp);
+    setWindowTitle(QStringLiteral("Velmoro ") + buildTime());
     const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
     resize(width(), windowHeightForScreen(height(), screenHeight));
 }
@@ -140,6 +148,10 @@ void MainWindow::showDevicePage(int index)
 {
     if (ui->stackedWidget->currentIndex() == index)
         return;
+    // The family left behind keeps its links, but its plot windows would go on
+    // drawing a radar the window no longer shows.
+    if (auto *previous = qobject_cast<BaseDialog *>(ui->stackedWidget->currentWidget()))
+        previous->closePlotWindows();
     QWidget *page = ui->stackedWidget->widget(index);
     const bool firstTime = !page->property("shownBefore").toBool();
     ui->stackedWidget->setCurrentIndex(index);
@@ -306,6 +318,15 @@ void MainWindow::switchLanguage(bool english)
     ui->retranslateUi(this);
     for (BaseDialog *form : forms())
         form->retranslate();
+}
+
+void MainWindow::on_actionAbout_triggered()
+{
+    const QString text = tr("Velmoro %1\n构建时间: %2\nQt %3")
+                             .arg(QStringLiteral(VELMORO_VERSION), buildTime(), QString::fromLatin1(qVersion()));
+    auto *box = new QMessageBox(QMessageBox::Information, tr("关于 Velmoro"), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

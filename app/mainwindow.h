@@ -63,6 +63,11 @@ public slots:
     static void showStatus(QLabel &label, const QString &text, const QString &style);
     void logEnable();
 
+private slots:
+    // A box with the version, the build date and the Qt version; it does not
+    // block, so tests can read and close it.
+    void on_actionAbout_triggered();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

@@ -6,6 +6,12 @@ AdvanceDetectParamDialog::AdvanceDetectParamDialog(QWidget *parent)
     , ui(new Ui::AdvanceDetectParamDialog)
 {
     ui->setupUi(this);
+    fields = {new FieldCheck(ui->spinBoxDetectGate, {ui->labelDetectGate}),
+              new FieldCheck(ui->spinBoxBreakGate, {ui->labelBreakGate}),
+              new FieldCheck(ui->spinBoxPulseWidth, {ui->labelPulseWidth}),
+              new FieldCheck(ui->spinBoxAdjust, {ui->labelAdjust}),
+              new FieldCheck(ui->spinBoxSpeedMin, {ui->labelSpeedMin}),
+              new FieldCheck(ui->spinBoxSpeedMax, {ui->labelSpeedMax})};
 }
 
 AdvanceDetectParamDialog::~AdvanceDetectParamDialog()
@@ -47,6 +53,10 @@ void AdvanceDetectParamDialog::on_pushButtonGet_clicked()
 
 void AdvanceDetectParamDialog::on_pushButtonSet_clicked()
 {
+    if (const FieldCheck *invalid = FieldCheck::firstUnacceptable(fields)) {
+        emit invalidParameter(invalid->name());
+        return;
+    }
     ADVANCE_PARAM_t param;
     param.detectGate = quint16(ui->spinBoxDetectGate->value());
     param.breakGate = quint16(ui->spinBoxBreakGate->value());

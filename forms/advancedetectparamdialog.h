@@ -1,6 +1,7 @@
 #ifndef ADVANCEDETECTPARAMDIALOG_H
 #define ADVANCEDETECTPARAMDIALOG_H
 
+#include "fieldcheck.h"
 #include "radarpayloads.h"
 
 #include <QDialog>
@@ -10,7 +11,8 @@ class AdvanceDetectParamDialog;
 }
 
 // Editor of the advanced detection parameters. It only edits and signals: the
-// device form that owns it sends the requests and feeds the replies back.
+// device form that owns it sends the requests, feeds the replies back and
+// reports a write refused because a field holds no value the radar takes.
 class AdvanceDetectParamDialog : public QDialog
 {
     Q_OBJECT
@@ -28,6 +30,9 @@ signals:
     void setAdvParam(ADVANCE_PARAM_t param);
     void setAdvParam1(ADVANCE_PARAM_t param);
     void setAdvParam2(ADVANCE_PARAM_t param);
+    // Set was pressed with a field outside its range or empty; nothing was
+    // signalled for the radar.
+    void invalidParameter(const QString &fieldName);
 
 public slots:
     void showAdvanceParamSlot(ADVANCE_PARAM_t param);
@@ -42,6 +47,7 @@ public slots:
 
 private:
     Ui::AdvanceDetectParamDialog *ui;
+    FieldGroup fields;
 };
 
 #endif // ADVANCEDETECTPARAMDIALOG_H

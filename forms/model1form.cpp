@@ -24,6 +24,7 @@ const char *const kAntennaScanOff = QT_TRANSLATE_NOOP("Model1Form", "0 - 天线�
 const char *const kDone = QT_TRANSLATE_NOOP("Model1Form", "完成(%1)!");
 const char *const kError = QT_TRANSLATE_NOOP("Model1Form", "错误(%1)!");
 const char *const kChecksumError = QT_TRANSLATE_NOOP("Model1Form", "校验和错误(%1)!");
+const char *const kInvalidParameter = QT_TRANSLATE_NOOP("Model1Form", "参数无效: %1!");
 
 QString heightText(double height)
 {
@@ -43,6 +44,9 @@ Model1Form::Model1Form(QWidget *parent)
     ui->setupUi(this);
     for (QWidget *group : {ui->groupBoxInfo, ui->groupBoxConfig, ui->groupBoxHeight, ui->groupBoxUpdate})
         BaseDialog::ui->verticalLayout->addWidget(group);
+    detectionFields = {new FieldCheck(ui->comboBoxProtoNum, {ui->label_2}),
+                       new FieldCheck(ui->spinBoxPeriod, {ui->label_3})};
+    portFields = {new FieldCheck(ui->comboBoxBaudRate, {ui->label}), new FieldCheck(ui->spinBoxDeviceNo, {ui->label_11})};
     updateView = new Update1000mView(radar.update, *this, *ui->progressBar, [this]() -> UserPrompts & { return *prompts; });
     setUserPrompts(new DialogPrompts(this));
 
@@ -119,8 +123,18 @@ void Model1Form::on_pushButtonDetectGet_clicked()
     radar.readDetection();
 }
 
+bool Model1Form::fieldsValid(const FieldGroup &group)
+{
+    const FieldCheck *invalid = FieldCheck::firstUnacceptable(group);
+    if (invalid)
+        emit reportMessage(tr(kInvalidParameter).arg(invalid->name()));
+    return !invalid;
+}
+
 void Model1Form::on_pushButtonDetectSet_clicked()
 {
+    if (!fieldsValid(detectionFields))
+        return;
     radar.writeDetection(quint8(ui->comboBoxProtoNum->currentIndex()), quint8(ui->spinBoxPeriod->value()));
 }
 
@@ -131,6 +145,8 @@ void Model1Form::on_pushButtonBaudGet_clicked()
 
 void Model1Form::on_pushButtonBaudSet_clicked()
 {
+    if (!fieldsValid(portFields))
+        return;
     radar.writePortSettings(quint8(ui->comboBoxBaudRate->currentIndex()), quint8(ui->spinBoxDeviceNo->value()));
 }
 

@@ -2,6 +2,7 @@
 #define MODEL1FORM_H
 
 #include "basedialog.h"
+#include "fieldcheck.h"
 #include "paintheightform.h"
 #include "radar1000mcontroller.h"
 #include "repaintpacer.h"
@@ -59,10 +60,16 @@ private:
     void showPortSettings(const QvPayloads::PortSettings &settings);
     void showHeight(double height);
     void showOutcome(Radar1000mController::Outcome outcome, const QString &argument);
+    // Reports the first field of a write's group that holds no value the
+    // radar takes; true when there is none, so the write may go out.
+    bool fieldsValid(const FieldGroup &group);
 
     Ui::Model1Form *ui;
     UserPrompts *prompts = nullptr;
     Update1000mView *updateView = nullptr;
+    // The fields each write reads.
+    FieldGroup detectionFields;
+    FieldGroup portFields;
     QHash<QLabel *, QString> shownValues; // what the radar's values last put in each label
     // The height labels change with every height; the screen shows them at 20 Hz.
     RepaintPacer heightRepaints{50};

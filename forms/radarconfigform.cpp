@@ -1,22 +1,28 @@
 #include "radarconfigform.h"
 #include "ui_basedialog.h"
 
+#include "hexnumbervalidator.h"
 #include "modelnames.h"
 #include "updateconfirmation.h"
 #include "userprompts.h"
+#include "utf8limitvalidator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTime>
+#include <QUrl>
+
+#include <limits>
 
 using namespace RadarPayloads;
 using Outcome = RadarConfigController::Outcome;
@@ -30,7 +36,11 @@ const char *const kSetFinished = QT_TRANSLATE_NOOP("Model2Form", "设置参数�
 const char *const kSetError = QT_TRANSLATE_NOOP("Model2Form", "设置参数错误(%1)!");
 const char *const kChecksumError = QT_TRANSLATE_NOOP("Model2Form", "校验和错误(%1)!");
 const char *const kBaseInfoSetting = QT_TRANSLATE_NOOP("Model2Form", "雷达基本信息_进行中_SET");
-const char *const kInvalidParameter = QT_TRANSLATE_NOOP("Model2Form", "参数无效!");
+const char *const kInvalidParameter = QT_TRANSLATE_NOOP("Model2Form", "参数无效: %1!");
+const char *const kBytesLeft = QT_TRANSLATE_NOOP("Model2Form", "剩余 %1 字节");
+const char *const kRecording = QT_TRANSLATE_NOOP("Model2Form", "记录中: %1");
+const char *const kRecordedLines = QT_TRANSLATE_NOOP("Model2Form", "%1 (%n 行)");
+const char *const kOpenFolder = QT_TRANSLATE_NOOP("Model2Form", "打开文件夹");
 const char *const kWaitingForBootLoader = QT_TRANSLATE_NOOP("Model2Form", "等待进入升级模式!");
 const char *const kWaitingInBootLoader = QT_TRANSLATE_NOOP("Model2Form", "雷达在升级模式中等待, 请点击升级!");
 const char *const kUpdateCancelled = QT_TRANSLATE_NOOP("Model2Form", "升级取消!");
@@ -50,10 +60,8 @@ QString upperHex(quint32 value)
     return QString::number(value, 16).toUpper();
 }
 
-std::optional<quint8> selectedIndex(const QComboBox *box)
+quint8 selectedIndex(const QComboBox *box)
 {
-    if (box->currentIndex() < 0)
-        return std::nullopt;
     return quint8(box->currentIndex());
 }
 
@@ -66,6 +74,8 @@ RadarConfigForm::RadarConfigForm(RadarConfigController *controller, QWidget *par
     portReopenTimer.setSingleShot(true);
     connect(&portReopenTimer, &QTimer::timeout, this, &RadarConfigForm::reopenSerialPort);
     setUserPrompts(new DialogPrompts(this));
+    openFolder = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    connect(&recorder, &Recorder::linesWritten, this, &RadarConfigForm::showRecording);
 
     connect(&radar, &RadarConfigController::basicInfoReceived, this, [this](const BasicInfo &info) {
         showValue(w.labelModel, modelNameForType(qint16(info.deviceType)));
@@ -117,6 +127,7 @@ RadarConfigForm::RadarConfigForm(RadarConfigController *controller, QWidget *par
     connect(&advanceDialog, &AdvanceDetectParamDialog::setAdvParam, this, &RadarConfigForm::setAdvanceParamSlot);
     connect(&advanceDialog, &AdvanceDetectParamDialog::setAdvParam1, this, &RadarConfigForm::setAdvanceParamSlot1);
     connect(&advanceDialog, &AdvanceDetectParamDialog::setAdvParam2, this, &RadarConfigForm::setAdvanceParamSlot2);
+    connect(&advanceDialog, &AdvanceDetectParamDialog::invalidParameter, this, &RadarConfigForm::reportInvalidParameter);
     connect(this, &RadarConfigForm::showAdvanceParamSignal, &advanceDialog, &AdvanceDetectParamDialog::showAdvanceParamSlot);
     connect(this, &RadarConfigForm::showAdvanceParamSignal1, &advanceDialog, &AdvanceDetectParamDialog::showAdvanceParamSlot1);
     connect(this, &RadarConfigForm::showAdvanceParamSignal2, &advanceDialog, &AdvanceDetectParamDialog::showAdvanceParamSlot2);
@@ -151,9 +162,29 @@ void RadarConfigForm::bindWidgets(const RadarConfigWidgets &widgets)
                                metrics.horizontalAdvance(label->text()));
         label->setFixedSize(width + margins + metrics.averageCharWidth(), label->sizeHint().height());
     }
-    // The radar takes an identifier of at most 29 bits, typed in hexadecimal.
-    w.lineEditCanId->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,8}")), w.lineEditCanId));
+    // The radar takes an identifier of at most 29 bits, typed in hexadecimal,
+    // and texts of at most 32 bytes of UTF-8.
+    w.lineEditCanId->setValidator(new HexNumberValidator(kMaxCanId, w.lineEditCanId));
+    for (QLineEdit *text : {w.lineEditDesc, w.lineEditLocationDesc})
+        text->setValidator(new Utf8LimitValidator(BasicInfo::FieldSize, text));
+    connect(w.lineEditLocationDesc, &QLineEdit::textChanged, this, &RadarConfigForm::showBytesLeft);
+    showBytesLeft();
+    showRecording();
+
+    basicInfoFields = {new FieldCheck(w.lineEditDesc, {w.labelDescTitle}),
+                       new FieldCheck(w.lineEditLocationDesc, {w.labelLocationDesc})};
+    portFields = {new FieldCheck(w.comboBoxUartBaudRate, {w.labelUart, w.labelUartBaudRate}),
+                  new FieldCheck(w.comboBoxUartParity, {w.labelUart, w.labelUartParity}),
+                  new FieldCheck(w.comboBox232BaudRate, {w.label232, w.label232BaudRate}),
+                  new FieldCheck(w.comboBox232Parity, {w.label232, w.label232Parity}),
+                  new FieldCheck(w.comboBox485BaudRate, {w.label485, w.label485BaudRate}),
+                  new FieldCheck(w.comboBox485Parity, {w.label485, w.label485Parity}),
+                  new FieldCheck(w.comboBoxCanBaudRate, {w.labelCan, w.labelCanBaudRate}),
+                  new FieldCheck(w.lineEditCanId, {w.labelCan, w.labelCanId})};
+    detectionFields = {new FieldCheck(w.spinBoxDeviceNo, {w.labelDeviceNo}),
+                       new FieldCheck(w.spinBoxDetectPeriod, {w.labelDetectPeriod}),
+                       new FieldCheck(w.comboBoxProtocolNo, {w.labelProtocolNo}),
+                       new FieldCheck(w.comboBoxProtocolNoCan, {w.labelProtocolNoCan})};
     radar.setHeightProtocol(heightProtocolForComText(w.comboBoxProtocolNo->currentText()));
     radar.setCanHeightProtocol(RadarConfigController::canHeightProtocolForText(w.comboBoxProtocolNoCan->currentText()));
 }
@@ -168,6 +199,8 @@ void RadarConfigForm::restoreShownValues()
 {
     for (auto shown = shownValues.cbegin(); shown != shownValues.cend(); ++shown)
         shown.key()->setText(shown.value());
+    showBytesLeft();
+    showRecording();
 }
 
 void RadarConfigForm::addGroup(QWidget *group)
@@ -199,9 +232,17 @@ void RadarConfigForm::reopenSerialPort()
     comForm.reopenAtChosenRate();
 }
 
-void RadarConfigForm::reportInvalidParameter()
+bool RadarConfigForm::fieldsValid(const FieldGroup &group)
 {
-    emit reportMessage(formText(kInvalidParameter));
+    const FieldCheck *invalid = FieldCheck::firstUnacceptable(group);
+    if (invalid)
+        reportInvalidParameter(invalid->name());
+    return !invalid;
+}
+
+void RadarConfigForm::reportInvalidParameter(const QString &fieldName)
+{
+    emit reportMessage(formText(kInvalidParameter).arg(fieldName));
 }
 
 void RadarConfigForm::showOutcome(Outcome outcome, const QString &argument)
@@ -280,32 +321,23 @@ void RadarConfigForm::on_pushButtonDescGet_clicked()
 
 void RadarConfigForm::on_pushButtonDescSet_clicked()
 {
+    if (!fieldsValid(basicInfoFields))
+        return;
     radar.writeBasicInfo(w.lineEditDesc->text(), w.lineEditLocationDesc->text());
 }
 
 // ---- Port configuration ---------------------------------------------------
 
-std::optional<PortConfig> RadarConfigForm::portConfigFromWidgets() const
+PortConfig RadarConfigForm::portConfigFromWidgets() const
 {
-    // A box the radar's reply left without a selection (an index beyond the
-    // list) has no value the radar could take.
-    const auto uartBaud = selectedIndex(w.comboBoxUartBaudRate);
-    const auto uartParity = selectedIndex(w.comboBoxUartParity);
-    const auto rs232Baud = selectedIndex(w.comboBox232BaudRate);
-    const auto rs232Parity = selectedIndex(w.comboBox232Parity);
-    const auto rs485Baud = selectedIndex(w.comboBox485BaudRate);
-    const auto rs485Parity = selectedIndex(w.comboBox485Parity);
-    const auto canBaud = selectedIndex(w.comboBoxCanBaudRate);
-    if (!uartBaud || !uartParity || !rs232Baud || !rs232Parity || !rs485Baud || !rs485Parity || !canBaud)
-        return std::nullopt;
     PortConfig config;
-    config.uartBaud = *uartBaud;
-    config.uartParity = *uartParity;
-    config.rs232Baud = *rs232Baud;
-    config.rs232Parity = *rs232Parity;
-    config.rs485Baud = *rs485Baud;
-    config.rs485Parity = *rs485Parity;
-    config.canBaud = *canBaud;
+    config.uartBaud = selectedIndex(w.comboBoxUartBaudRate);
+    config.uartParity = selectedIndex(w.comboBoxUartParity);
+    config.rs232Baud = selectedIndex(w.comboBox232BaudRate);
+    config.rs232Parity = selectedIndex(w.comboBox232Parity);
+    config.rs485Baud = selectedIndex(w.comboBox485BaudRate);
+    config.rs485Parity = selectedIndex(w.comboBox485Parity);
+    config.canBaud = selectedIndex(w.comboBoxCanBaudRate);
     return config;
 }
 
@@ -320,18 +352,6 @@ void RadarConfigForm::showPortConfig(const PortConfig &config)
     w.comboBoxCanBaudRate->setCurrentIndex(config.canBaud);
 }
 
-std::optional<quint32> RadarConfigForm::canIdFromWidget() const
-{
-    // An empty box sends identifier 0, as before the radar's value was read.
-    if (w.lineEditCanId->text().isEmpty())
-        return 0;
-    bool ok = false;
-    const quint32 canId = w.lineEditCanId->text().toUInt(&ok, 16);
-    if (!ok || canId > kMaxCanId)
-        return std::nullopt;
-    return canId;
-}
-
 void RadarConfigForm::on_pushButtonBaudRateGet_clicked()
 {
     radar.readPortConfig();
@@ -339,29 +359,22 @@ void RadarConfigForm::on_pushButtonBaudRateGet_clicked()
 
 void RadarConfigForm::on_pushButtonBaudRateSet_clicked()
 {
-    const std::optional<PortConfig> config = portConfigFromWidgets();
-    const std::optional<quint32> canId = canIdFromWidget();
-    if (!config || !canId) {
-        reportInvalidParameter();
+    if (!fieldsValid(portFields))
         return;
-    }
-    radar.writePortConfig(*config, *canId);
+    const PortConfig config = portConfigFromWidgets();
+    radar.writePortConfig(config, w.lineEditCanId->text().toUInt(nullptr, 16));
 
     // Follow the radar: the serial page takes the rate just written for the
     // serial variant in use and reopens the port once the radar has switched.
-    const quint8 rate = link == LinkKind::Rs232 ? config->rs232Baud : link == LinkKind::Rs485 ? config->rs485Baud : config->uartBaud;
+    const quint8 rate = link == LinkKind::Rs232 ? config.rs232Baud : link == LinkKind::Rs485 ? config.rs485Baud : config.uartBaud;
     comForm.setBaudIndex(rate);
     portReopenTimer.start(kPortReopenDelayMs);
 }
 
 // ---- Detection parameters -------------------------------------------------
 
-std::optional<DetectionParams> RadarConfigForm::detectionParamsFromWidgets() const
+DetectionParams RadarConfigForm::detectionParamsFromWidgets() const
 {
-    const auto canProtocol = selectedIndex(w.comboBoxProtocolNoCan);
-    const auto comProtocol = selectedIndex(w.comboBoxProtocolNo);
-    if (!canProtocol || !comProtocol)
-        return std::nullopt;
     DetectionParams params;
     params.deviceNumber = quint16(w.spinBoxDeviceNo->value());
     params.detectPeriod = quint16(w.spinBoxDetectPeriod->value());
@@ -370,8 +383,8 @@ std::optional<DetectionParams> RadarConfigForm::detectionParamsFromWidgets() con
                        : w.radioButtonLow->isChecked()    ? 1
                        : w.radioButtonHigh->isChecked()   ? 0
                                                           : 4;
-    params.canProtocol = *canProtocol;
-    params.comProtocol = *comProtocol;
+    params.canProtocol = selectedIndex(w.comboBoxProtocolNoCan);
+    params.comProtocol = selectedIndex(w.comboBoxProtocolNo);
     params.portEnables = quint8((w.checkBoxUART->isChecked() ? 0x01 : 0)
                                 | (w.checkBoxRS485->isChecked() ? 0x02 : 0)
                                 | (w.checkBoxRS232->isChecked() ? 0x04 : 0));
@@ -409,12 +422,9 @@ void RadarConfigForm::on_pushButtonDetectParamGet_clicked()
 
 void RadarConfigForm::on_pushButtonDetectParamSet_clicked()
 {
-    const std::optional<DetectionParams> params = detectionParamsFromWidgets();
-    if (!params) {
-        reportInvalidParameter();
+    if (!fieldsValid(detectionFields))
         return;
-    }
-    radar.writeDetection(*params);
+    radar.writeDetection(detectionParamsFromWidgets());
 }
 
 void RadarConfigForm::on_pushButtonDetectParamAdvance_clicked()
@@ -521,6 +531,7 @@ void RadarConfigForm::on_checkBoxSaveHeight_stateChanged(int state)
         recorder.startHeights(QTime::currentTime());
     else
         recorder.stopHeights();
+    showRecording();
 }
 
 void RadarConfigForm::on_checkBoxSaveWave_stateChanged(int state)
@@ -529,6 +540,47 @@ void RadarConfigForm::on_checkBoxSaveWave_stateChanged(int state)
         recorder.startEchoes(QTime::currentTime());
     else
         recorder.stopEchoes();
+    showRecording();
+}
+
+void RadarConfigForm::showBytesLeft()
+{
+    const auto *limit = static_cast<const Utf8LimitValidator *>(w.lineEditLocationDesc->validator());
+    w.labelLocationDescBytes->setText(formText(kBytesLeft).arg(limit->bytesLeft(w.lineEditLocationDesc->text())));
+}
+
+// One entry per file being written; a channel-2 file once another radar of
+// the TCP server has filled it. A table is named with its text file.
+void RadarConfigForm::showRecording()
+{
+    QStringList files;
+    auto add = [&files, this](const QString &name, const QString &suffixes, qint64 lines) {
+        const int shownLines = int(qMin<qint64>(lines, std::numeric_limits<int>::max()));
+        files << QCoreApplication::translate(metaObject()->className(), kRecordedLines, nullptr, shownLines)
+                     .arg(name.toHtmlEscaped() + suffixes);
+    };
+    for (int channel : {1, 2}) {
+        const QString heights = recorder.heightFileName(channel);
+        if (!heights.isEmpty() && (channel == 1 || recorder.heightLineCount(channel) > 0))
+            add(heights, QStringLiteral("/.csv"), recorder.heightLineCount(channel));
+    }
+    for (int channel : {1, 2}) {
+        const QString echoes = recorder.echoFileName(channel);
+        if (!echoes.isEmpty() && (channel == 1 || recorder.echoLineCount(channel) > 0))
+            add(echoes, QString(), recorder.echoLineCount(channel));
+    }
+    w.labelRecording->setVisible(!files.isEmpty());
+    if (files.isEmpty())
+        return;
+    w.labelRecording->setText(formText(kRecording).arg(files.join(QStringLiteral("; ")))
+                              + QStringLiteral(" <a href=\"folder\">%1</a>").arg(formText(kOpenFolder)));
+}
+
+// The recordings are written to the working directory.
+void RadarConfigForm::on_labelRecording_linkActivated(const QString &)
+{
+    const QString file = recorder.heightFileName(1).isEmpty() ? recorder.echoFileName(1) : recorder.heightFileName(1);
+    openFolder(QFileInfo(file).absolutePath());
 }
 
 int RadarConfigForm::echoReplyTimeoutMs() const

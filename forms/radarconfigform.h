@@ -3,6 +3,7 @@
 
 #include "advancedetectparamdialog.h"
 #include "basedialog.h"
+#include "fieldcheck.h"
 #include "radarconfigcontroller.h"
 #include "paintheightform.h"
 #include "paintwavedatadialog.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVector>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -30,9 +33,26 @@ class UserPrompts;
 struct RadarConfigWidgets
 {
     QLabel *labelModel = nullptr;
+    QLabel *labelDescTitle = nullptr;
     QLineEdit *lineEditDesc = nullptr;
+    QLabel *labelLocationDesc = nullptr;
     QLineEdit *lineEditLocationDesc = nullptr;
+    QLabel *labelLocationDescBytes = nullptr;
     QPushButton *pushButtonDescGet = nullptr;
+
+    // Row and column labels of the port configuration.
+    QLabel *labelUart = nullptr;
+    QLabel *label232 = nullptr;
+    QLabel *label485 = nullptr;
+    QLabel *labelCan = nullptr;
+    QLabel *labelUartBaudRate = nullptr;
+    QLabel *labelUartParity = nullptr;
+    QLabel *label232BaudRate = nullptr;
+    QLabel *label232Parity = nullptr;
+    QLabel *label485BaudRate = nullptr;
+    QLabel *label485Parity = nullptr;
+    QLabel *labelCanBaudRate = nullptr;
+    QLabel *labelCanId = nullptr;
 
     QComboBox *comboBoxUartBaudRate = nullptr;
     QComboBox *comboBoxUartParity = nullptr;
@@ -44,8 +64,12 @@ struct RadarConfigWidgets
     QLineEdit *lineEditCanId = nullptr;
     QPushButton *pushButtonBaudRateGet = nullptr;
 
+    QLabel *labelDeviceNo = nullptr;
     QSpinBox *spinBoxDeviceNo = nullptr;
+    QLabel *labelDetectPeriod = nullptr;
     QSpinBox *spinBoxDetectPeriod = nullptr;
+    QLabel *labelProtocolNo = nullptr;
+    QLabel *labelProtocolNoCan = nullptr;
     QComboBox *comboBoxProtocolNo = nullptr;
     QComboBox *comboBoxProtocolNoCan = nullptr;
     QRadioButton *radioButtonHigh = nullptr;
@@ -62,6 +86,7 @@ struct RadarConfigWidgets
     QLabel *labelFinalHeightValid2 = nullptr;
     QCheckBox *checkBoxSaveHeight = nullptr;
     QCheckBox *checkBoxSaveWave = nullptr;
+    QLabel *labelRecording = nullptr;
 
     // Progress of the 24G firmware update. Its object name differs between the
     // forms (the 77G form's is progressBar24G), so the concrete form sets it.
@@ -116,6 +141,8 @@ public:
 
     // Height and echo recordings of both channels.
     Recorder recorder;
+    // Shows a folder in the desktop's file manager; tests answer it.
+    std::function<void(const QString &path)> openFolder;
 
 signals:
     void showAdvanceParamSignal(ADVANCE_PARAM_t param);
@@ -152,6 +179,7 @@ public slots:
     void showHeight2(double height);
     void on_checkBoxSaveHeight_stateChanged(int state);
     void on_checkBoxSaveWave_stateChanged(int state);
+    void on_labelRecording_linkActivated(const QString &link);
 
 protected:
     // Takes ownership of the family's controller.
@@ -165,8 +193,9 @@ protected:
     // source translated in the context of the concrete form's class.
     QString formText(const char *source) const;
 
-    // Re-shows the radar's values after the concrete form re-applied its
-    // texts, which resets every label to its placeholder.
+    // Re-shows the radar's values and the texts the form puts together after
+    // the concrete form re-applied its texts, which resets every label to its
+    // placeholder.
     void restoreShownValues();
 
     // The 24G update: confirmation and password, then the enter-update command.
@@ -189,15 +218,24 @@ private:
     void showEcho(const QVector<quint16> &samples, const QByteArray &frame, int channel);
     void showHeightOnChannel(double height, int channel);
     void showValidity(quint8 validity, int channel);
-    void reportInvalidParameter();
+    // Reports the first field of a write's group that holds no value the
+    // radar takes; true when there is none, so the write may go out.
+    bool fieldsValid(const FieldGroup &group);
+    void reportInvalidParameter(const QString &fieldName);
+    void showBytesLeft();
+    void showRecording();
     // How long the echo viewer waits for a reply on the link in use.
     int echoReplyTimeoutMs() const;
 
-    std::optional<RadarPayloads::PortConfig> portConfigFromWidgets() const;
+    RadarPayloads::PortConfig portConfigFromWidgets() const;
     void showPortConfig(const RadarPayloads::PortConfig &config);
-    std::optional<quint32> canIdFromWidget() const;
-    std::optional<RadarPayloads::DetectionParams> detectionParamsFromWidgets() const;
+    RadarPayloads::DetectionParams detectionParamsFromWidgets() const;
     void showDetectionParams(const RadarPayloads::DetectionParams &params);
+
+    // The fields each write reads.
+    FieldGroup basicInfoFields;
+    FieldGroup portFields;
+    FieldGroup detectionFields;
 
     UserPrompts *prompts = nullptr;
     FirmwareUpdate *fileChooserOwner = nullptr;
@@ -214,9 +252,24 @@ RadarConfigWidgets RadarConfigWidgets::from(const GeneratedUi &ui)
 {
     RadarConfigWidgets w;
     w.labelModel = ui.labelModel;
+    w.labelDescTitle = ui.labelDescTitle;
     w.lineEditDesc = ui.lineEditDesc;
+    w.labelLocationDesc = ui.label_3;
     w.lineEditLocationDesc = ui.lineEditLocationDesc;
+    w.labelLocationDescBytes = ui.labelLocationDescBytes;
     w.pushButtonDescGet = ui.pushButtonDescGet;
+    w.labelUart = ui.labelUart;
+    w.label232 = ui.label232;
+    w.label485 = ui.label485;
+    w.labelCan = ui.labelCan;
+    w.labelUartBaudRate = ui.labelUartBaudRate;
+    w.labelUartParity = ui.labelUartParity;
+    w.label232BaudRate = ui.label232BaudRate;
+    w.label232Parity = ui.label232Parity;
+    w.label485BaudRate = ui.label485BaudRate;
+    w.label485Parity = ui.label485Parity;
+    w.labelCanBaudRate = ui.labelCanBaudRate;
+    w.labelCanId = ui.labelCanId;
     w.comboBoxUartBaudRate = ui.comboBoxUartBaudRate;
     w.comboBoxUartParity = ui.comboBoxUartParity;
     w.comboBox232BaudRate = ui.comboBox232BaudRate;
@@ -226,8 +279,12 @@ RadarConfigWidgets RadarConfigWidgets::from(const GeneratedUi &ui)
     w.comboBoxCanBaudRate = ui.comboBoxCanBaudRate;
     w.lineEditCanId = ui.lineEditCanId;
     w.pushButtonBaudRateGet = ui.pushButtonBaudRateGet;
+    w.labelDeviceNo = ui.labelDeviceNo;
     w.spinBoxDeviceNo = ui.spinBoxDeviceNo;
+    w.labelDetectPeriod = ui.labelDetectPeriod;
     w.spinBoxDetectPeriod = ui.spinBoxDetectPeriod;
+    w.labelProtocolNo = ui.labelProtocolNo;
+    w.labelProtocolNoCan = ui.labelProtocolNoCan;
     w.comboBoxProtocolNo = ui.comboBoxProtocolNo;
     w.comboBoxProtocolNoCan = ui.comboBoxProtocolNoCan;
     w.radioButtonHigh = ui.radioButtonHigh;
@@ -243,6 +300,7 @@ RadarConfigWidgets RadarConfigWidgets::from(const GeneratedUi &ui)
     w.labelFinalHeightValid2 = ui.labelFinalHeightValid2;
     w.checkBoxSaveHeight = ui.checkBoxSaveHeight;
     w.checkBoxSaveWave = ui.checkBoxSaveWave;
+    w.labelRecording = ui.labelRecording;
     return w;
 }
 

@@ -27,7 +27,7 @@ BaseDialog::BaseDialog(QWidget *parent)
 }
 
 BaseDialog::BaseDialog(RadarController *radarController, QWidget *parent)
-    : QDialog(parent)
+    : PageDialog(parent)
     , comForm(nullptr)
     , netForm(nullptr)
     , canDialog(nullptr)

@@ -3,7 +3,6 @@
 
 #include <QByteArray>
 #include <QCanBusFrame>
-#include <QDialog>
 #include <QString>
 #include <QTimer>
 
@@ -15,6 +14,7 @@
 #include "linkkind.h"
 #include "netform.h"
 #include "netserverdialog.h"
+#include "pagedialog.h"
 #include "radarcontroller.h"
 #include "rollingfile.h"
 
@@ -28,7 +28,7 @@ class BaseDialog;
 // what the pages receive to the controller through the virtual receive
 // operations. The controller keeps the radar's state: online and reply flags,
 // version text, poll and automatic read.
-class BaseDialog : public QDialog
+class BaseDialog : public PageDialog
 {
     Q_OBJECT
 

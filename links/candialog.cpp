@@ -32,7 +32,7 @@ QCanBusFrame frameFromAdapterRecord(const VCI_CAN_OBJ &record)
 }
 
 CanDialog::CanDialog(QWidget *parent)
-    : QDialog(parent)
+    : PageDialog(parent)
     , ui(new Ui::CanDialog)
     , canThread(std::make_unique<CANThread>())
 {

@@ -6,13 +6,13 @@
 
 #include <QCanBusDevice>
 #include <QCanBusFrame>
-#include <QDialog>
 #include <QPointer>
 #include <QVector>
 
 #include <memory>
 
 #include "linkpage.h"
+#include "pagedialog.h"
 
 namespace Ui {
 class CanDialog;
@@ -22,7 +22,7 @@ class CanDialog;
 // and sends every frame the form emits; building the radar's frames is the
 // form's business. Two back ends: a Qt CAN bus plug-in ("peakcan" and the
 // others Qt ships), and the "chuangxin" adapter, read by a polling thread.
-class CanDialog : public QDialog, public LinkPage
+class CanDialog : public PageDialog, public LinkPage
 {
     Q_OBJECT
 

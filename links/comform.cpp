@@ -36,7 +36,7 @@ const ParityEntry kParityEntries[] = {
 }
 
 ComForm::ComForm(QWidget *parent)
-    : QDialog(parent)
+    : PageDialog(parent)
     , ui(new Ui::ComForm)
     , settings(AppSettings::organisation(), AppSettings::application())
 {

@@ -1,13 +1,13 @@
 #ifndef COMFORM_H
 #define COMFORM_H
 
-#include <QDialog>
 #include <QSerialPort>
 #include <QSettings>
 #include <QStringList>
 #include <QTimer>
 
 #include "linkpage.h"
+#include "pagedialog.h"
 
 namespace Ui {
 class ComForm;
@@ -19,7 +19,7 @@ class ComForm;
 // including a path typed by hand. A port that vanishes is closed at once and
 // watched for: when the same path comes back it is opened again with the same
 // settings, until the user presses the button or the link is closed.
-class ComForm : public QDialog, public LinkPage
+class ComForm : public PageDialog, public LinkPage
 {
     Q_OBJECT
 

@@ -7,7 +7,7 @@
 #include <QHostAddress>
 
 NetForm::NetForm(QWidget *parent)
-    : QDialog(parent)
+    : PageDialog(parent)
     , ui(new Ui::NetForm)
 {
     ui->setupUi(this);
@@ -45,9 +45,10 @@ QString NetForm::statusText() const
 {
     if (isLinkOpen())
         return QStringLiteral("%1:%2").arg(peerHost).arg(peerPortNumber);
-    if (retryTimer.isActive() || (keepConnected && socket.state() != QAbstractSocket::UnconnectedState))
-        return tr("等待设备…") + QStringLiteral(" %1:%2").arg(peerHost).arg(peerPortNumber);
-    return QString();
+    if (!retryTimer.isActive() && !(keepConnected && socket.state() != QAbstractSocket::UnconnectedState))
+        return QString();
+    const QString waiting = tr("等待设备…") + QStringLiteral(" %1:%2").arg(peerHost).arg(peerPortNumber);
+    return lastError.isEmpty() ? waiting : waiting + QStringLiteral(" (%1)").arg(lastError);
 }
 
 QString NetForm::statusStyle(bool replied) const
@@ -69,8 +70,8 @@ void NetForm::tcpWrite(QByteArray data)
 void NetForm::onConnected()
 {
     qDebug() << "已连接到服务器:" << socket.peerAddress().toString() << ":" << socket.peerPort();
-    keepConnected = true;
     nextRetryMs = kFirstRetryMs;
+    lastError.clear();
 }
 
 void NetForm::onDisconnected()
@@ -96,7 +97,8 @@ void NetForm::onError(QAbstractSocket::SocketError error)
     const QString reason = socket.errorString();
     qDebug() << QStringLiteral("Socket错误 (%1): %2").arg(QString::number(int(error)), reason);
     emit reportMessage(reason);
-    // A failed try of a lost connection ends here, without a disconnected signal.
+    lastError = reason;
+    // A failed try ends here, without a disconnected signal.
     if (keepConnected && socket.state() == QAbstractSocket::UnconnectedState)
         scheduleRetry();
 }
@@ -110,6 +112,7 @@ void NetForm::on_pushButtonNetConnect_clicked()
         socket.abort();
     peerHost = ui->lineEditIP->text();
     peerPortNumber = quint16(ui->spinBoxNetPortNum->value());
+    keepConnected = true;
     connectToPeer();
 }
 
@@ -123,6 +126,7 @@ void NetForm::giveUp()
     keepConnected = false;
     retryTimer.stop();
     nextRetryMs = kFirstRetryMs;
+    lastError.clear();
     // A socket still looking up or connecting would only note the wish and go on
     // connecting (to an unreachable host for minutes); give up the attempt now.
     if (socket.state() == QAbstractSocket::HostLookupState

@@ -2,11 +2,11 @@
 #define NETFORM_H
 
 #include <QAbstractSocket>
-#include <QDialog>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include "linkpage.h"
+#include "pagedialog.h"
 
 namespace Ui {
 class NetForm;
@@ -14,9 +14,11 @@ class NetForm;
 
 // TCP client link page: one socket to a typed address and port; bytes pass
 // through unframed in both directions. Socket errors are reported with the
-// socket's own text. A connection that is lost is tried again after 1, 2, 4 …
-// up to 30 s, until the user presses Disconnect or Connect, or the link is closed.
-class NetForm : public QDialog, public LinkPage
+// socket's own text. A connection that cannot be made (the radar not up yet)
+// or is lost is tried again after 1, 2, 4 … up to 30 s, until the user presses
+// Disconnect or Connect, or the link is closed; meanwhile the status line
+// names the last error.
+class NetForm : public PageDialog, public LinkPage
 {
     Q_OBJECT
 
@@ -65,7 +67,8 @@ private:
 
     QString peerHost;
     quint16 peerPortNumber = 0;
-    bool keepConnected = false; // set once connected, until the user says otherwise
+    bool keepConnected = false; // from Connect until the user says otherwise
+    QString lastError;          // why the last try failed or the connection ended
     int nextRetryMs = kFirstRetryMs;
 };
 

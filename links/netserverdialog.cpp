@@ -23,7 +23,7 @@ quint16 NetServerDialog::clientPort(const QTcpSocket *client)
 }
 
 NetServerDialog::NetServerDialog(QWidget *parent)
-    : QDialog(parent)
+    : PageDialog(parent)
     , ui(new Ui::NetServerDialog)
     , server(new QTcpServer(this))
 {

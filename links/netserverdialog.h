@@ -1,13 +1,13 @@
 #ifndef NETSERVERDIALOG_H
 #define NETSERVERDIALOG_H
 
-#include <QDialog>
 #include <QList>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include "batchedsocketreader.h"
 #include "linkpage.h"
+#include "pagedialog.h"
 
 namespace Ui {
 class NetServerDialog;
@@ -21,7 +21,7 @@ class NetServerDialog;
 // client is refused at once, so two radars never share one name. The clients
 // are read together on a 20 ms tick (BatchedSocketReader), not at every
 // segment each of them sends.
-class NetServerDialog : public QDialog, public LinkPage
+class NetServerDialog : public PageDialog, public LinkPage
 {
     Q_OBJECT
 

@@ -22,8 +22,9 @@ PaintWaveDataDialog::PaintWaveDataDialog(QWidget *parent)
     m_far = PlotControls({ui->widgetFar, ui->spinBoxWindowStart_2, ui->spinBoxWindowRange_2, ui->spinBoxHeightStart_2,
                           ui->spinBoxHeightRange_2, ui->checkBoxAutoScale_2},
                          1.0);
-    setUpPlot(ui->widgetNear);
-    setUpPlot(ui->widgetFar);
+    setUpPlot(m_near);
+    setUpPlot(m_far);
+    setAxisLabels();
 
     m_requestTimer.setObjectName(QStringLiteral("requestTimer"));
     m_requestTimer.setSingleShot(true);
@@ -58,6 +59,7 @@ quint16 PaintWaveDataDialog::farDepth()
 void PaintWaveDataDialog::retranslate()
 {
     ui->retranslateUi(this);
+    setAxisLabels();
     PlotControls::requestReplot(ui->widgetNear);
     PlotControls::requestReplot(ui->widgetFar);
 }
@@ -187,17 +189,31 @@ void PaintWaveDataDialog::saveImageAs(const QString &suffix)
     });
 }
 
-void PaintWaveDataDialog::setUpPlot(QCustomPlot *plot)
+// The axes start as the range boxes say: 270 samples show a whole part of a
+// 512-sample echo, and 0 .. 4096 the scale the echo samples come in.
+void PaintWaveDataDialog::setUpPlot(PlotControls &view)
 {
+    QCustomPlot *plot = view.plot();
     for (Qt::GlobalColor color : {Qt::blue, Qt::red}) {
         QCPGraph *graph = plot->addGraph();
         graph->setPen(QPen(color));
         graph->setAdaptiveSampling(true);
     }
-    plot->yAxis->setRange(0, 4096);
-    plot->xAxis->setRange(0, 270);
+    view.applyXRange();
+    view.applyYRange();
+    for (QCPAxis *axis : {plot->xAxis, plot->yAxis})
+        connect(axis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, [&view] { view.showAxisRanges(); });
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     plot->setNotAntialiasedElements(QCP::aeAll);
+}
+
+// The far part runs from the last sample back to the middle of the echo.
+void PaintWaveDataDialog::setAxisLabels()
+{
+    ui->widgetNear->xAxis->setLabel(tr("近区采样点"));
+    ui->widgetFar->xAxis->setLabel(tr("远区采样点(由远及近)"));
+    for (QCustomPlot *plot : {ui->widgetNear, ui->widgetFar})
+        plot->yAxis->setLabel(tr("幅度(原始值)"));
 }
 
 // Near part: samples 0 .. h - 1, h being half the length rounded down. Far
@@ -219,15 +235,12 @@ void PaintWaveDataDialog::showEcho(const QVector<quint16> &yVector, int input)
 }
 
 // Graph data is handed over even while the viewer is hidden: a vector is a
-// few hundred points, and auto scaling fits the axes to the graphs' data.
-// Graph data is handed over even while the viewer is hidden: a vector is a
-// few hundred points, and auto scaling fits the axes to the graphs' data.
+// few hundred points, and auto scaling fits the axes to the graphs' data (the
+// range boxes follow the axes).
 void PaintWaveDataDialog::showHistory(const PlotControls &view, int graph, const BoundedHistory &history)
 {
     history.writeTo(*view.plot()->graph(graph)->data());
-    if (view.autoScale()) {
+    if (view.autoScale())
         view.plot()->rescaleAxes();
-        view.showFittedRanges();
-    }
     PlotControls::requestReplot(view.plot());
 }

@@ -22,6 +22,9 @@ class PaintWaveDataDialog;
 // red (graph 1). Histories keep filling while the viewer is hidden; only a
 // shown viewer redraws and asks the radar for echo data.
 //
+// The range boxes under each plot always show its axes: they set them, and
+// they follow a drag, a zoom and auto scaling.
+//
 // A shown viewer asks at once, then asks again when both the reply has
 // arrived (an echo on either input) and RequestIntervalMs have passed since
 // the request; without a reply it asks again after the reply time-out. So a
@@ -94,7 +97,8 @@ private:
         BoundedHistory farHistory{MaxDepth};
     };
 
-    void setUpPlot(QCustomPlot *plot);
+    void setUpPlot(PlotControls &view);
+    void setAxisLabels();
     void showEcho(const QVector<quint16> &yVector, int input);
     void showHistory(const PlotControls &view, int graph, const BoundedHistory &history);
     void requestEcho();

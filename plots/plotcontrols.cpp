@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QCheckBox>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include <cmath>
@@ -40,6 +41,20 @@ void PlotControls::showFittedRanges() const
     setTruncated(m_widgets.yStart, y.lower);
     setTruncated(m_widgets.xRange, x.upper / m_xUnit);
     setTruncated(m_widgets.xStart, x.lower / m_xUnit);
+}
+
+void PlotControls::showAxisRanges() const
+{
+    const QSignalBlocker blockXStart(m_widgets.xStart);
+    const QSignalBlocker blockXRange(m_widgets.xRange);
+    const QSignalBlocker blockYStart(m_widgets.yStart);
+    const QSignalBlocker blockYRange(m_widgets.yRange);
+    const QCPRange y = m_widgets.plot->yAxis->range();
+    const QCPRange x = m_widgets.plot->xAxis->range();
+    setTruncated(m_widgets.yStart, y.lower);
+    setTruncated(m_widgets.yRange, y.size());
+    setTruncated(m_widgets.xStart, x.lower / m_xUnit);
+    setTruncated(m_widgets.xRange, x.size() / m_xUnit);
 }
 
 void PlotControls::setTruncated(QSpinBox *box, double value)

@@ -38,6 +38,11 @@ public:
     // x bound; the boxes' slots then apply each value that changed.
     void showFittedRanges() const;
 
+    // Shows the axes' ranges in the boxes (start = lower bound, range = width)
+    // without applying them again, after the user dragged or zoomed the plot
+    // or auto scaling fitted it.
+    void showAxisRanges() const;
+
     // Writes an axis bound back into a range spin box, truncated toward zero.
     // Bounds beyond the box's limits land on the limit (converting a huge or
     // non-finite double to int straight away would be undefined).

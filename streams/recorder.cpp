@@ -80,6 +80,10 @@ void Recorder::flush()
     }
     if (!anyOpen)
         m_flushTimer.stop();
+    if (m_linesUnreported) {
+        m_linesUnreported = false;
+        emit linesWritten();
+    }
 }
 
 void Recorder::write(FileKind kind, int channel, const QByteArray &line)
@@ -89,7 +93,10 @@ void Recorder::write(FileKind kind, int channel, const QByteArray &line)
         return;
     if (!target.isOpen() && !target.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return;
-    target.write(line);
+    if (target.write(line) < 0)
+        return;
+    ++m_lineCounts[kind][channel == 2 ? 1 : 0];
+    m_linesUnreported = true;
     if (!m_flushTimer.isActive())
         m_flushTimer.start();
 }
@@ -109,6 +116,7 @@ void Recorder::close(FileKind kind)
         file.close(); // flushes
         file.setFileName(QString());
     }
+    m_lineCounts[kind] = {};
 }
 
 QFile &Recorder::file(FileKind kind, int channel)

@@ -45,9 +45,17 @@ public:
     // Names of the text files being recorded to; empty when not recording.
     QString heightFileName(int channel) const { return file(HeightText, channel).fileName(); }
     QString echoFileName(int channel) const { return file(EchoText, channel).fileName(); }
+    // Lines written to those files so far; a height table has as many rows.
+    qint64 heightLineCount(int channel) const { return lineCount(HeightText, channel); }
+    qint64 echoLineCount(int channel) const { return lineCount(EchoText, channel); }
 
     // Hands every buffered line to the disk; the flush timer calls it.
     void flush();
+
+signals:
+    // Lines were written since the last signal; sent with a flush, so at most
+    // every FlushIntervalMs.
+    void linesWritten();
 
 private:
     enum FileKind { HeightText, HeightTable, EchoText, FileKindCount };
@@ -58,9 +66,12 @@ private:
     void close(FileKind kind);
     QFile &file(FileKind kind, int channel);
     const QFile &file(FileKind kind, int channel) const;
+    qint64 lineCount(FileKind kind, int channel) const { return m_lineCounts[kind][channel == 2 ? 1 : 0]; }
 
     // Index 0 is channel 1, index 1 channel 2.
     std::array<std::array<QFile, 2>, FileKindCount> m_files;
+    std::array<std::array<qint64, 2>, FileKindCount> m_lineCounts{};
+    bool m_linesUnreported = false;
     QElapsedTimer m_heightClock;
     QTimer m_flushTimer;
 };

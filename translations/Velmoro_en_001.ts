@@ -55,6 +55,26 @@
         <source>请选择设备型号</source>
         <translation>Choose a device model</translation>
     </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>关于 Velmoro</source>
+        <translation>About Velmoro</translation>
+    </message>
+    <message>
+        <source>Velmoro %1
+构建时间: %2
+Qt %3</source>
+        <translation>Velmoro %1
+Built: %2
+Qt %3</translation>
+    </message>
 </context>
 <context>
     <name>BaseDialog</name>
@@ -277,6 +297,18 @@
     <message>
         <source>保存图片</source>
         <translation>Save Picture</translation>
+    </message>
+    <message>
+        <source>近区采样点</source>
+        <translation>Near samples</translation>
+    </message>
+    <message>
+        <source>远区采样点(由远及近)</source>
+        <translation>Far samples (farthest first)</translation>
+    </message>
+    <message>
+        <source>幅度(原始值)</source>
+        <translation>Amplitude (raw)</translation>
     </message>
 </context>
 <context>
@@ -517,6 +549,10 @@
         <source>11-无</source>
         <translation>11-NONE</translation>
     </message>
+    <message>
+        <source>参数无效: %1!</source>
+        <translation>Invalid parameter: %1!</translation>
+    </message>
 </context>
 <context>
     <name>Model2Form</name>
@@ -736,6 +772,29 @@
         <source>升级文件过大!</source>
         <translation>Update File Too Large!</translation>
     </message>
+    <message>
+        <source>参数无效: %1!</source>
+        <translation>Invalid parameter: %1!</translation>
+    </message>
+    <message>
+        <source>剩余 %1 字节</source>
+        <translation>%1 bytes left</translation>
+    </message>
+    <message>
+        <source>记录中: %1</source>
+        <translation>Recording: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 (%n 行)</source>
+        <translation>
+            <numerusform>%1 (%n line)</numerusform>
+            <numerusform>%1 (%n lines)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open Folder</translation>
+    </message>
 </context>
 <context>
     <name>AdvanceDetectParamDialog</name>
@@ -859,6 +918,25 @@
     <message>
         <source>无法写入文件 %1</source>
         <translation>Cannot write the file %1</translation>
+    </message>
+</context>
+<context>
+    <name>FieldCheck</name>
+    <message>
+        <source>范围: %1 - %2</source>
+        <translation>Range: %1 - %2</translation>
+    </message>
+    <message>
+        <source>十六进制: 0 - %1</source>
+        <translation>Hexadecimal: 0 - %1</translation>
+    </message>
+    <message>
+        <source>最多 %1 字节 (UTF-8)</source>
+        <translation>At most %1 bytes (UTF-8)</translation>
+    </message>
+    <message>
+        <source>从列表中选择一项</source>
+        <translation>Choose an item from the list</translation>
     </message>
 </context>
 </TS>

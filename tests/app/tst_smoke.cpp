@@ -39,14 +39,15 @@ void TestSmoke::startsStaysUpAndQuitsCleanly()
     QTemporaryDir workDir;
     QProcess velmoro;
     velmoro.setWorkingDirectory(workDir.path());
-    velmoro.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     velmoro.start(executable, arguments);
     QVERIFY(velmoro.waitForStarted());
     QVERIFY2(!velmoro.waitForFinished(1500), "Velmoro ended by itself");
     ::kill(pid_t(velmoro.processId()), signal);
     QVERIFY(velmoro.waitForFinished(10000));
-    QCOMPARE(velmoro.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(velmoro.exitCode(), 0);
+    const QByteArray errors = velmoro.readAllStandardError();
+    QVERIFY2(velmoro.exitStatus() == QProcess::NormalExit && velmoro.exitCode() == 0, errors.constData());
+    // Debug lines go to the log file or nowhere, never to stderr.
+    QVERIFY2(!errors.contains("Addr Entry"), errors.constData());
     // With "1" the lines written while the window is built already reach the
     // log, whole, by the time the process has ended.
     QFile log(workDir.filePath(QStringLiteral("debug.txt")));

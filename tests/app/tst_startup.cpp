@@ -2,8 +2,14 @@
 #include "windowrules.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QtTest>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
 
 class TestStartup : public QObject
 {
@@ -14,6 +20,8 @@ private slots:
     void logLine_data();
     void logLine();
     void logAppendsAndNeverTruncates();
+    void withTheLogOffStderrGetsWarningsAndErrors_data();
+    void withTheLogOffStderrGetsWarningsAndErrors();
     void buildStamp_data();
     void buildStamp();
     void windowHeight_data();
@@ -67,6 +75,58 @@ void TestStartup::logAppendsAndNeverTruncates()
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines.at(0).endsWith(QLatin1String(" Debug: first")));
     QVERIFY(lines.at(1).endsWith(QLatin1String(" Info: second")));
+}
+
+namespace {
+Q_LOGGING_CATEGORY(lcTest, "velmoro.test")
+
+// What reaches stderr while write runs.
+QByteArray stderrOf(const std::function<void()> &write)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return "cannot capture stderr";
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file.handle(), STDERR_FILENO);
+    write();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+} // namespace
+
+void TestStartup::withTheLogOffStderrGetsWarningsAndErrors_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("printed");
+    QTest::newRow("debug: a request dump") << int(QtDebugMsg) << QByteArray();
+    QTest::newRow("info: a report") << int(QtInfoMsg) << QByteArray();
+    QTest::newRow("warning") << int(QtWarningMsg) << QByteArray("COM Write: 4b 4c\nvelmoro.test: COM Write: 4b 4c\n");
+    QTest::newRow("critical") << int(QtCriticalMsg) << QByteArray("COM Write: 4b 4c\nvelmoro.test: COM Write: 4b 4c\n");
+}
+
+// Qt's own format, with the category where a message has one.
+void TestStartup::withTheLogOffStderrGetsWarningsAndErrors()
+{
+    QFETCH(int, type);
+    setFileLogEnabled(false);
+    QLoggingCategory::setFilterRules(QStringLiteral("velmoro.test.debug=true"));
+    const QByteArray printed = stderrOf([type] {
+        const char *text = "COM Write: 4b 4c";
+        switch (QtMsgType(type)) {
+        case QtDebugMsg: qDebug("%s", text); qCDebug(lcTest, "%s", text); break;
+        case QtInfoMsg: qInfo("%s", text); qCInfo(lcTest, "%s", text); break;
+        case QtWarningMsg: qWarning("%s", text); qCWarning(lcTest, "%s", text); break;
+        default: qCritical("%s", text); qCCritical(lcTest, "%s", text); break;
+        }
+    });
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(nullptr);
+    QTEST(printed, "printed");
+    QVERIFY(logLines().isEmpty());
 }
 
 void TestStartup::buildStamp_data()

@@ -6,8 +6,10 @@
 #include "basedialog.h"
 #include "logcapture.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QList>
@@ -125,6 +127,43 @@ struct Traffic
     QSignalSpy can;
     QSignalSpy reports;
 };
+
+// Puts a value into a field of a shown form as a user would: typed over its
+// text (an empty value erases it). "unselected" leaves a combo box without a
+// choice, as a radar's reply with an index beyond the list does; "set:" and a
+// text sets a line edit's text as the program would.
+inline void enterValue(QWidget *field, const QString &value)
+{
+    if (value == QLatin1String("unselected")) {
+        qobject_cast<QComboBox *>(field)->setCurrentIndex(-1);
+        return;
+    }
+    if (value.startsWith(QLatin1String("set:"))) {
+        qobject_cast<QLineEdit *>(field)->setText(value.mid(4));
+        return;
+    }
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (value.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, value);
+}
+
+// The text a spin box or line edit shows.
+inline QString fieldText(const QWidget *field)
+{
+    if (auto *spinBox = qobject_cast<const QAbstractSpinBox *>(field))
+        return spinBox->text();
+    return qobject_cast<const QLineEdit *>(field)->text();
+}
+
+// A field holding no value the radar takes has a red frame drawn over it.
+inline bool hasRedFrame(const QWidget *field)
+{
+    const auto *frame = field->findChild<QWidget *>(QStringLiteral("redFrame"), Qt::FindDirectChildrenOnly);
+    return frame && !frame->isHidden() && frame->geometry() == field->rect();
+}
 
 // Opens the form's serial page on path at rate, as a user would.
 inline bool connectSerial(BaseDialog &form, const QString &path, const QString &rate = QStringLiteral("115200"))

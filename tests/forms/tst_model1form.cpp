@@ -1,6 +1,7 @@
 #include "formtesthelpers.h"
 #include "englishtranslation.h"
 #include "model1form.h"
+#include "rangespinbox.h"
 #include "scriptedprompts.h"
 #include "ui_basedialog.h"
 
@@ -30,6 +31,9 @@ private slots:
     void ver2Heights();
     void passwordAtEveryPress();
     void englishKeepsShownValues();
+    void invalidValuesAreNotWritten_data();
+    void invalidValuesAreNotWritten();
+    void radarValuesOutsideTheRangeAreShownAsSent();
 };
 
 namespace {
@@ -74,10 +78,11 @@ void TestModel1Form::construction()
                              "labelOutputType", "labelFinalHeight", "labelFinalHeightValid"})
         QCOMPARE(labelText(form, name), QStringLiteral("空"));
 
-    auto *period = formWidget<QSpinBox>(form, "spinBoxPeriod");
-    QCOMPARE(period->minimum(), 70);
-    QCOMPARE(period->maximum(), 250);
-    QCOMPARE(formWidget<QSpinBox>(form, "spinBoxDeviceNo")->maximum(), 99);
+    auto *period = formWidget<RangeSpinBox>(form, "spinBoxPeriod");
+    QCOMPARE(period->acceptedMinimum(), 70);
+    QCOMPARE(period->acceptedMaximum(), 250);
+    QCOMPARE(period->value(), 70);
+    QCOMPARE(formWidget<RangeSpinBox>(form, "spinBoxDeviceNo")->acceptedMaximum(), 99);
     auto *baud = formWidget<QComboBox>(form, "comboBoxBaudRate");
     QCOMPARE(baud->count(), 12);
     QCOMPARE(baud->itemText(0), QStringLiteral("0 - 3000000bps"));
@@ -250,6 +255,68 @@ void TestModel1Form::englishKeepsShownValues()
     QCOMPARE(labelText(form, "labelVersion"), QStringLiteral("1.4.2"));
     QCOMPARE(labelText(form, "labelFinalHeight"), QStringLiteral("Empty"));
     QCOMPARE(formWidget<QComboBox>(form, "comboBoxBaudRate")->itemText(11), QStringLiteral("More"));
+}
+
+void TestModel1Form::invalidValuesAreNotWritten_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("检测周期 69") << "spinBoxPeriod" << "69" << "69" << "pushButtonDetectSet" << "参数无效: 检测周期!";
+    QTest::newRow("检测周期 251") << "spinBoxPeriod" << "251" << "251" << "pushButtonDetectSet" << "参数无效: 检测周期!";
+    QTest::newRow("检测周期 empty") << "spinBoxPeriod" << "" << "" << "pushButtonDetectSet" << "参数无效: 检测周期!";
+    // One digit more than 250 has is kept, so the field never looks valid.
+    QTest::newRow("检测周期 99999") << "spinBoxPeriod" << "99999" << "9999" << "pushButtonDetectSet" << "参数无效: 检测周期!";
+    QTest::newRow("设备号 100") << "spinBoxDeviceNo" << "100" << "100" << "pushButtonBaudSet" << "参数无效: 设备号!";
+    QTest::newRow("设备号 empty") << "spinBoxDeviceNo" << "" << "" << "pushButtonBaudSet" << "参数无效: 设备号!";
+}
+
+// The value stays as typed, while the press that would write it (and takes
+// the focus from the field) sends nothing and names the field.
+void TestModel1Form::invalidValuesAreNotWritten()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, button);
+    QFETCH(QString, report);
+    Model1Form form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QWidget *widget = formWidget<QWidget>(form, qPrintable(field));
+    Traffic traffic(&form);
+
+    enterValue(widget, typed);
+    QTest::mouseClick(formWidget<QPushButton>(form, qPrintable(button)), Qt::LeftButton);
+
+    QVERIFY(traffic.serialFrames().isEmpty());
+    QCOMPARE(traffic.reportTexts(), QStringList{report});
+    QTEST(fieldText(widget), "shown");
+    QVERIFY(hasRedFrame(widget));
+}
+
+// A period of 255 and device 120 are what the radar holds: shown, marked, and
+// kept from being written back until the user corrects them.
+void TestModel1Form::radarValuesOutsideTheRangeAreShownAsSent()
+{
+    Model1Form form;
+    form.receiveData(qvReply(0x24, hex("03 78")) + qvReply(0x20, hex("00000000 00 FF")));
+    auto *period = formWidget<QSpinBox>(form, "spinBoxPeriod");
+    auto *deviceNumber = formWidget<QSpinBox>(form, "spinBoxDeviceNo");
+    QCOMPARE(period->value(), 255);
+    QCOMPARE(deviceNumber->value(), 120);
+    QCOMPARE(period->toolTip(), QStringLiteral("范围: 70 - 250"));
+    QCOMPARE(deviceNumber->toolTip(), QStringLiteral("范围: 0 - 99"));
+    QVERIFY(hasRedFrame(period));
+
+    Traffic traffic(&form);
+    formWidget<QPushButton>(form, "pushButtonDetectSet")->click();
+    period->setValue(250);
+    QVERIFY(!hasRedFrame(period));
+    formWidget<QPushButton>(form, "pushButtonDetectSet")->click();
+    QCOMPARE(traffic.reportTexts(), QStringList{QStringLiteral("参数无效: 检测周期!")});
+    QCOMPARE(traffic.serialFrames(), QList<QByteArray>{hex("5156 20 0c 00 00000000 00 fa cd")});
 }
 
 QTEST_MAIN(TestModel1Form)

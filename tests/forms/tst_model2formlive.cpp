@@ -1,4 +1,5 @@
 #include "devicenumber.h"
+#include "englishtranslation.h"
 #include "formtesthelpers.h"
 #include "model2form.h"
 #include "ptypair.h"
@@ -74,6 +75,7 @@ private slots:
     void echoRequestsPacedByTheLink();
 
     void heightLabelsAndRecording();
+    void recordingIsShown();
     void echoRecordingAndViewer_data();
     void echoRecordingAndViewer();
     void echoOfWrongLengthDropped();
@@ -132,6 +134,50 @@ void TestModel2FormLive::heightLabelsAndRecording()
     QCOMPARE(linesOf(heightName2), QStringList{"3.250"});
     QCOMPARE(linesOf(QString(heightName).replace(QStringLiteral(".txt"), QStringLiteral(".csv"))).size(), 3);
     QCOMPARE(QDir::current().entryList({"Height*.txt"}, QDir::Files).size(), 2);
+}
+
+// While a box of 数据保存 is checked the form names the files it writes and
+// counts their lines; the link opens their folder.
+void TestModel2FormLive::recordingIsShown()
+{
+    Model2Form form;
+    auto *label = formWidget<QLabel>(form, "labelRecording");
+    QVERIFY(label->isHidden());
+    QStringList opened;
+    form.openFolder = [&opened](const QString &path) { opened << path; };
+    const QString link = QStringLiteral(" <a href=\"folder\">打开文件夹</a>");
+
+    formWidget<QCheckBox>(form, "checkBoxSaveHeight")->setChecked(true);
+    const QString heights = form.recorder.heightFileName(1);
+    QVERIFY(!label->isHidden());
+    QCOMPARE(label->text(), QStringLiteral("记录中: %1/.csv (0 行)").arg(heights) + link);
+
+    emit form.sendHeight(1.0);
+    emit form.sendHeight(2.0);
+    QTRY_COMPARE(label->text(), QStringLiteral("记录中: %1/.csv (2 行)").arg(heights) + link);
+
+    formWidget<QCheckBox>(form, "checkBoxSaveWave")->setChecked(true);
+    const QString echoes = form.recorder.echoFileName(1);
+    form.receiveData(echoReply());
+    emit form.sendHeight2(3.0);
+    const QString heights2 = form.recorder.heightFileName(2);
+    QTRY_COMPARE(label->text(), QStringLiteral("记录中: %1/.csv (2 行); %2/.csv (1 行); %3 (1 行)").arg(heights, heights2, echoes) + link);
+
+    {
+        EnglishTranslation english;
+        form.retranslate();
+        QCOMPARE(label->text(), QStringLiteral("Recording: %1/.csv (2 lines); %2/.csv (1 line); %3 (1 line)"
+                                               " <a href=\"folder\">Open Folder</a>").arg(heights, heights2, echoes));
+    }
+    form.retranslate();
+
+    emit label->linkActivated(QStringLiteral("folder"));
+    QCOMPARE(opened, QStringList{QDir::currentPath()});
+
+    formWidget<QCheckBox>(form, "checkBoxSaveHeight")->setChecked(false);
+    QCOMPARE(label->text(), QStringLiteral("记录中: %1 (1 行)").arg(echoes) + link);
+    formWidget<QCheckBox>(form, "checkBoxSaveWave")->setChecked(false);
+    QVERIFY(label->isHidden());
 }
 
 void TestModel2FormLive::echoRecordingAndViewer_data()

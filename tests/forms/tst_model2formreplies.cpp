@@ -225,11 +225,21 @@ void TestModel2FormReplies::advanceReply()
     const AdvanceDetectParamDialog &dialog = form.advanceDialog;
     QCOMPARE(dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxDetectGate"))->value(), 100);
     QCOMPARE(dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxBreakGate"))->value(), 10);
-    QCOMPARE(dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxPulseWidth"))->value(), 25);
     QCOMPARE(dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxSpeedMin"))->value(), 5);
     QCOMPARE(dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxSpeedMax"))->value(), 120);
     QCOMPARE(dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxAdjust"))->value(), 50);
     QCOMPARE(traffic.reportTexts(), QStringList{QStringLiteral("获取参数完成(3D)!")});
+
+    // The radar's 10 is shown as it is, marked, and not written back as a
+    // value the radar never held.
+    auto *pulseWidth = dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxPulseWidth"));
+    QCOMPARE(pulseWidth->value(), 10);
+    QVERIFY(hasRedFrame(pulseWidth));
+    traffic.clear();
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonSet"))->click();
+    QVERIFY(traffic.serialFrames().isEmpty());
+    QVERIFY(traffic.canFrames().isEmpty());
+    QCOMPARE(traffic.reportTexts(), QStringList{QStringLiteral("参数无效: 脉冲宽度!")});
 }
 
 void TestModel2FormReplies::writeAcknowledgements_data()
@@ -436,7 +446,7 @@ void TestModel2FormReplies::canAdvanceReplies()
     form.receiveCanFrame(canFrame(0x30E, hex("6400 0A00 0A00")));
     QCOMPARE(value("spinBoxDetectGate"), 100);
     QCOMPARE(value("spinBoxBreakGate"), 10);
-    QCOMPARE(value("spinBoxPulseWidth"), 25);
+    QCOMPARE(value("spinBoxPulseWidth"), 10);
     QCOMPARE(value("spinBoxAdjust"), 1); // the other half is untouched
 
     form.receiveCanFrame(canFrame(0x312, hex("32 00 05 00 78 00")));

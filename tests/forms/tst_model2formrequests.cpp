@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,6 +31,8 @@ private slots:
     void advanceWrite();
     void invalidValuesAreNotWritten_data();
     void invalidValuesAreNotWritten();
+    void textFieldsTakeAtMost32Bytes_data();
+    void textFieldsTakeAtMost32Bytes();
     void canIdAcceptsOnlyHexadecimal_data();
     void canIdAcceptsOnlyHexadecimal();
     void pollOnlyWhileVisible();
@@ -101,11 +104,12 @@ void TestModel2FormRequests::basicInfoWrite_data()
 
     const QByteArray zeros29(29, '\0');
     QTest::newRow("3 characters") << "abc" << "" << QByteArray("abc").append(zeros29).append(32, '\0');
-    QTest::newRow("location of 40 characters") << "" << QString(40, 'L')
+    QTest::newRow("location of 32 characters") << "" << QString(32, 'L')
                                                << QByteArray(32, '\0').append(32, 'L');
-    // The description box takes 32 characters; 11 of them in UTF-8 are 33 bytes.
-    const QString cjk = QString::fromUtf8("高度高度高度高度高度高");
-    QTest::newRow("description of 33 bytes") << cjk << "x" << cjk.toUtf8().left(32).append('x').append(31, '\0');
+    // Ten CJK characters are 30 bytes of UTF-8.
+    QTest::newRow("description of 32 bytes") << QString::fromUtf8("高度高度高度高度高度ab") << "x"
+        << hex("E9AB98 E5BAA6 E9AB98 E5BAA6 E9AB98 E5BAA6 E9AB98 E5BAA6 E9AB98 E5BAA6 6162")
+               .append('x').append(31, '\0');
 }
 
 void TestModel2FormRequests::basicInfoWrite()
@@ -186,6 +190,7 @@ void TestModel2FormRequests::portReopenFollowsTheNewRate()
     QCOMPARE(pty.baudRate(), 9600);
 
     formWidget<QComboBox>(form, "comboBoxUartBaudRate")->setCurrentIndex(3);
+    formWidget<QLineEdit>(form, "lineEditCanId")->setText(QStringLiteral("1A2B"));
     formWidget<QPushButton>(form, "pushButtonBaudRateSet")->click();
     // The timer's second is the radar's time to switch; this test plays it.
     QVERIFY(form.portReopenTimer.isActive());
@@ -263,36 +268,112 @@ void TestModel2FormRequests::advanceWrite()
 
 void TestModel2FormRequests::invalidValuesAreNotWritten_data()
 {
-    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value"); // see enterValue()
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("canId");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("toolTip");
 
-    // A radar's reply with an index beyond the list leaves a box unselected.
-    QTest::newRow("UART baud unselected") << "comboBoxUartBaudRate" << "pushButtonBaudRateSet" << "1A2B";
-    QTest::newRow("RS485 parity unselected") << "comboBox485Parity" << "pushButtonBaudRateSet" << "1A2B";
-    QTest::newRow("CAN baud unselected") << "comboBoxCanBaudRate" << "pushButtonBaudRateSet" << "1A2B";
-    QTest::newRow("COM protocol unselected") << "comboBoxProtocolNo" << "pushButtonDetectParamSet" << "1A2B";
-    QTest::newRow("CAN protocol unselected") << "comboBoxProtocolNoCan" << "pushButtonDetectParamSet" << "1A2B";
-    QTest::newRow("CAN id above 29 bits") << QString() << "pushButtonBaudRateSet" << "20000000";
+    const QString detection = QStringLiteral("pushButtonDetectParamSet");
+    const QString ports = QStringLiteral("pushButtonBaudRateSet");
+    const QString advanced = QStringLiteral("advanced pushButtonSet");
+    QTest::newRow("设备编号 empty") << "spinBoxDeviceNo" << "" << detection << "参数无效: 设备编号!" << "范围: 0 - 65535";
+    QTest::newRow("设备编号 65536") << "spinBoxDeviceNo" << "65536" << detection << "参数无效: 设备编号!" << "范围: 0 - 65535";
+    QTest::newRow("检测周期 49") << "spinBoxDetectPeriod" << "49" << detection << "参数无效: 检测周期!" << "范围: 50 - 1000";
+    QTest::newRow("检测周期 1001") << "spinBoxDetectPeriod" << "1001" << detection << "参数无效: 检测周期!" << "范围: 50 - 1000";
+    QTest::newRow("检测周期 99999") << "spinBoxDetectPeriod" << "99999" << detection << "参数无效: 检测周期!" << "范围: 50 - 1000";
+    QTest::newRow("检测周期 empty") << "spinBoxDetectPeriod" << "" << detection << "参数无效: 检测周期!" << "范围: 50 - 1000";
+    QTest::newRow("COM通信协议 unselected") << "comboBoxProtocolNo" << "unselected" << detection << "参数无效: COM通信协议!" << "从列表中选择一项";
+    QTest::newRow("CAN通信协议 unselected") << "comboBoxProtocolNoCan" << "unselected" << detection << "参数无效: CAN通信协议!" << "从列表中选择一项";
+    QTest::newRow("UART 波特率 unselected") << "comboBoxUartBaudRate" << "unselected" << ports << "参数无效: UART 波特率!" << "从列表中选择一项";
+    QTest::newRow("RS485 校验位 unselected") << "comboBox485Parity" << "unselected" << ports << "参数无效: RS485 校验位!" << "从列表中选择一项";
+    QTest::newRow("CAN 波特率 unselected") << "comboBoxCanBaudRate" << "unselected" << ports << "参数无效: CAN 波特率!" << "从列表中选择一项";
+    QTest::newRow("CAN ID above 29 bits") << "lineEditCanId" << "20000000" << ports << "参数无效: CAN ID!" << "十六进制: 0 - 1FFFFFFF";
+    QTest::newRow("CAN ID empty") << "lineEditCanId" << "" << ports << "参数无效: CAN ID!" << "十六进制: 0 - 1FFFFFFF";
+    // Eleven CJK characters are 33 bytes of UTF-8; typing stops before, a program need not.
+    QTest::newRow("位置描述 of 33 bytes") << "lineEditLocationDesc" << QString::fromUtf8("set:高度高度高度高度高度高")
+                                        << "pushButtonDescSet" << "参数无效: 位置描述!" << "最多 32 字节 (UTF-8)";
+    QTest::newRow("检测门限 65536") << "spinBoxDetectGate" << "65536" << advanced << "参数无效: 检测门限(ms)!" << "范围: 0 - 65535";
+    QTest::newRow("断裂门限 101") << "spinBoxBreakGate" << "101" << advanced << "参数无效: 断裂门限!" << "范围: 0 - 100";
+    QTest::newRow("脉冲宽度 24") << "spinBoxPulseWidth" << "24" << advanced << "参数无效: 脉冲宽度!" << "范围: 25 - 1000";
+    QTest::newRow("增益调节 0") << "spinBoxAdjust" << "0" << advanced << "参数无效: 增益调节!" << "范围: 1 - 100";
+    QTest::newRow("增益调节 empty") << "spinBoxAdjust" << "" << advanced << "参数无效: 增益调节!" << "范围: 1 - 100";
+    QTest::newRow("最大速度 251") << "spinBoxSpeedMax" << "251" << advanced << "参数无效: 最大速度(km/h)!" << "范围: 0 - 250";
 }
 
+// The value stays as entered, marked, while the press that would write it
+// (and takes the focus from the field) sends nothing and names the field.
 void TestModel2FormRequests::invalidValuesAreNotWritten()
 {
-    QFETCH(QString, widget);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
     QFETCH(QString, button);
-    QFETCH(QString, canId);
+    QFETCH(QString, report);
+    QFETCH(QString, toolTip);
     Model2Form form;
-    formWidget<QLineEdit>(form, "lineEditCanId")->setText(canId);
-    if (!widget.isEmpty())
-        formWidget<QComboBox>(form, qPrintable(widget))->setCurrentIndex(-1);
+    const bool inDialog = button.startsWith(QLatin1String("advanced "));
+    QWidget &window = inDialog ? static_cast<QWidget &>(form.advanceDialog) : form;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget *widget = inDialog ? form.advanceDialog.findChild<QWidget *>(field) : formWidget<QWidget>(form, qPrintable(field));
+    auto *press = inDialog ? form.advanceDialog.findChild<QPushButton *>(button.mid(9))
+                           : formWidget<QPushButton>(form, qPrintable(button));
+    QVERIFY(widget && press);
     Traffic traffic(&form);
 
-    formWidget<QPushButton>(form, qPrintable(button))->click();
+    enterValue(widget, value);
+    QVERIFY(hasRedFrame(widget));
+    QTest::mouseClick(press, Qt::LeftButton);
 
     QVERIFY(traffic.serialFrames().isEmpty());
     QVERIFY(traffic.canFrames().isEmpty());
-    QCOMPARE(traffic.reportTexts(), QStringList{QStringLiteral("参数无效!")});
+    QCOMPARE(traffic.reportTexts(), QStringList{report});
     QVERIFY(!form.portReopenTimer.isActive());
+    QVERIFY(!widget->hasFocus());
+    if (!qobject_cast<QComboBox *>(widget))
+        QCOMPARE(fieldText(widget), value.startsWith(QLatin1String("set:")) ? value.mid(4) : value);
+    QCOMPARE(widget->toolTip(), toolTip);
+    QVERIFY(hasRedFrame(widget));
+}
+
+void TestModel2FormRequests::textFieldsTakeAtMost32Bytes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted"); // all at once instead of character by character
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("left");
+    QTest::newRow("empty") << "" << false << "" << "剩余 32 字节";
+    QTest::newRow("40 ASCII characters typed") << QString(40, 'L') << false << QString(32, 'L') << "剩余 0 字节";
+    // Three bytes each: the eleventh would make 33.
+    QTest::newRow("11 CJK characters typed") << QString::fromUtf8("高度高度高度高度高度高") << false
+                                             << QString::fromUtf8("高度高度高度高度高度") << "剩余 2 字节";
+    // Nothing is cut off unseen: a paste that does not fit is refused whole.
+    QTest::newRow("33 bytes pasted") << QString(33, 'L') << true << "" << "剩余 32 字节";
+    QTest::newRow("32 bytes pasted") << QString(32, 'L') << true << QString(32, 'L') << "剩余 0 字节";
+}
+
+void TestModel2FormRequests::textFieldsTakeAtMost32Bytes()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    QFETCH(QString, shown);
+    QFETCH(QString, left);
+    Model2Form form;
+    auto *location = formWidget<QLineEdit>(form, "lineEditLocationDesc");
+    if (pasted) {
+        location->insert(typed);
+    } else {
+        for (const QChar character : typed)
+            location->insert(character);
+    }
+    QCOMPARE(location->text(), shown);
+    QCOMPARE(formWidget<QLabel>(form, "labelLocationDescBytes")->text(), left);
+    QVERIFY(!hasRedFrame(location));
+
+    Traffic traffic(&form);
+    formWidget<QPushButton>(form, "pushButtonDescSet")->click();
+    QCOMPARE(traffic.serialFrames().size(), 1);
+    QCOMPARE(traffic.serialFrames().first().mid(50, 32), shown.toUtf8().append(32 - shown.toUtf8().size(), '\0'));
 }
 
 void TestModel2FormRequests::canIdAcceptsOnlyHexadecimal_data()

@@ -28,6 +28,8 @@ private slots:
     void hiddenPortsStillWritten();
     void bootLoaderOffersThe24GUpdate();
     void englishLeavesThe77GGroupsChinese();
+    void invalidValuesAreNotWritten_data();
+    void invalidValuesAreNotWritten();
 
 private:
     static QStringList itemTexts(const QComboBox *box)
@@ -183,6 +185,40 @@ void TestModel77gForm::englishLeavesThe77GGroupsChinese()
     form24g.retranslate();
     QCOMPARE(form24g.findChild<QGroupBox *>(QStringLiteral("groupBoxUpdate"))->title(),
              QStringLiteral("System Upgrade"));
+}
+
+void TestModel77gForm::invalidValuesAreNotWritten_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value"); // see enterValue()
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("检测周期 1001") << "spinBoxDetectPeriod" << "1001" << "pushButtonDetectParamSet" << "参数无效: 检测周期!";
+    QTest::newRow("设备编号 empty") << "spinBoxDeviceNo" << "" << "pushButtonDetectParamSet" << "参数无效: 设备编号!";
+    QTest::newRow("CAN ID empty") << "lineEditCanId" << "" << "pushButtonBaudRateSet" << "参数无效: CAN ID!";
+    QTest::newRow("位置描述 of 33 bytes") << "lineEditLocationDesc" << QString(QStringLiteral("set:") + QString(33, 'x'))
+                                        << "pushButtonDescSet" << "参数无效: 位置描述!";
+}
+
+// The 24G form's checks, in the 77G form's words (Chinese in every language).
+void TestModel77gForm::invalidValuesAreNotWritten()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, button);
+    QFETCH(QString, report);
+    Model77gForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    EnglishTranslation english;
+    Traffic traffic(&form);
+
+    enterValue(formWidget<QWidget>(form, qPrintable(field)), value);
+    QTest::mouseClick(formWidget<QPushButton>(form, qPrintable(button)), Qt::LeftButton);
+
+    QVERIFY(traffic.serialFrames().isEmpty());
+    QVERIFY(traffic.canFrames().isEmpty());
+    QCOMPARE(traffic.reportTexts(), QStringList{report});
 }
 
 QTEST_MAIN(TestModel77gForm)

@@ -195,9 +195,11 @@ void TestNetForm::logsFailedConnect()
     QVERIFY(log->startingWith(QStringLiteral("已连接到服务器")).isEmpty());
     QCOMPARE(reports.size(), 1);
     QCOMPARE(reports.at(0).at(0).toString(), report);
-    // A connection that never came up is not retried: the user sees why.
-    QVERIFY(!form.retryTimer.isActive());
-    QVERIFY(form.statusText().isEmpty());
+    // A radar not up yet is tried again as a lost one would be; the status
+    // line says why it waits.
+    QVERIFY(form.retryTimer.isActive());
+    QCOMPARE(form.retryTimer.interval(), 1000);
+    QCOMPARE(form.statusText(), QStringLiteral("等待设备… %1:%2 (%3)").arg(address).arg(port).arg(report));
 }
 
 void TestNetForm::noticesEndOfConnection_data()
@@ -265,7 +267,7 @@ void TestNetForm::reconnectsWhenThePeerRestarts()
     QCOMPARE(lost.size(), 1);
     QVERIFY(form.retryTimer.isActive());
     QCOMPARE(form.retryTimer.interval(), 1000);
-    QCOMPARE(form.statusText(), QStringLiteral("等待设备… 127.0.0.1:%1").arg(port));
+    QCOMPARE(form.statusText(), QStringLiteral("等待设备… 127.0.0.1:%1 (The remote host closed the connection)").arg(port));
     QVERIFY(server.listen(QHostAddress::LocalHost, port));
 
     QTRY_VERIFY(server.hasPendingConnections());
@@ -280,24 +282,33 @@ void TestNetForm::reconnectsWhenThePeerRestarts()
 
 void TestNetForm::retriesBackOffUntilDisconnect_data()
 {
+    QTest::addColumn<bool>("everConnected");
     QTest::addColumn<QString>("stop");
-    QTest::newRow("disconnect pressed") << QStringLiteral("disconnect");
-    QTest::newRow("link closed by the menu") << QStringLiteral("close");
-    QTest::newRow("peer back after the longest wait") << QStringLiteral("peer back");
+    QTest::newRow("disconnect pressed") << true << QStringLiteral("disconnect");
+    QTest::newRow("link closed by the menu") << true << QStringLiteral("close");
+    QTest::newRow("peer back after the longest wait") << true << QStringLiteral("peer back");
+    QTest::newRow("refused at start, disconnect pressed") << false << QStringLiteral("disconnect");
+    QTest::newRow("refused at start, peer back") << false << QStringLiteral("peer back");
 }
 
 void TestNetForm::retriesBackOffUntilDisconnect()
 {
+    QFETCH(bool, everConnected);
     QFETCH(QString, stop);
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const quint16 port = server.serverPort();
     NetForm form;
     QSignalSpy reports(&form, &NetForm::reportMessage);
-    QTcpSocket *peer = connectTo(form, server);
-    QVERIFY(peer);
-    server.close();
-    peer->close();
+    if (everConnected) {
+        QTcpSocket *peer = connectTo(form, server);
+        QVERIFY(peer);
+        server.close();
+        peer->close();
+    } else {
+        server.close();
+        pressConnect(form, port);
+    }
     QTRY_VERIFY(form.retryTimer.isActive());
 
     // Each refused try doubles the wait, up to half a minute.
@@ -309,6 +320,7 @@ void TestNetForm::retriesBackOffUntilDisconnect()
         QTRY_COMPARE(reports.size(), refusals + 1);
         QCOMPARE(reports.last().at(0).toString(), QStringLiteral("Connection refused"));
         QVERIFY(form.retryTimer.isActive());
+        QCOMPARE(form.statusText(), QStringLiteral("等待设备… 127.0.0.1:%1 (Connection refused)").arg(port));
     }
 
     if (stop == QLatin1String("peer back")) {

@@ -54,6 +54,8 @@ struct Viewer
 
 } // namespace
 
+Q_DECLARE_METATYPE(QCPRange)
+
 class tst_PaintWaveDataDialog : public QObject
 {
     Q_OBJECT
@@ -67,6 +69,8 @@ private slots:
     void depthZeroKeepsNothing();
     void depthsAreSharedByAllViewers();
     void autoScaleWritesBackSpinBoxes();
+    void rangeBoxesMatchTheAxes_data();
+    void rangeBoxesMatchTheAxes();
     void requestsEchoDataOnlyWhileVisible();
     void pacesRequestsByReplies_data();
     void pacesRequestsByReplies();
@@ -218,12 +222,60 @@ void tst_PaintWaveDataDialog::autoScaleWritesBackSpinBoxes()
 
     // The near history holds 101 .. 355 (355 twice, as it filled the
     // history) on keys 0 .. 255; the far plot does not scale.
-    QCOMPARE(viewer.spinBox("spinBoxHeightRange")->value(), 355);
+    QCOMPARE(viewer.nearPlot->yAxis->range(), QCPRange(101, 355));
+    QCOMPARE(viewer.nearPlot->xAxis->range(), QCPRange(0, 255));
     QCOMPARE(viewer.spinBox("spinBoxHeightStart")->value(), 101);
-    QCOMPARE(viewer.spinBox("spinBoxWindowRange")->value(), 255);
+    QCOMPARE(viewer.spinBox("spinBoxHeightRange")->value(), 254);
     QCOMPARE(viewer.spinBox("spinBoxWindowStart")->value(), 0);
-    QCOMPARE(viewer.spinBox("spinBoxHeightRange_2")->value(), 1000);
+    QCOMPARE(viewer.spinBox("spinBoxWindowRange")->value(), 255);
+    QCOMPARE(viewer.spinBox("spinBoxHeightRange_2")->value(), 4096);
     QCOMPARE(viewer.farPlot->yAxis->range(), QCPRange(0, 4096));
+}
+
+void tst_PaintWaveDataDialog::rangeBoxesMatchTheAxes_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QCPRange>("x");
+    QTest::addColumn<QCPRange>("y");
+    // A whole half of a 512-sample echo, and samples up to 4096.
+    QTest::newRow("at start") << "" << QCPRange(0, 270) << QCPRange(0, 4096);
+    QTest::newRow("dragged") << "drag" << QCPRange(30, 300) << QCPRange(100, 4196);
+    QTest::newRow("zoomed in") << "zoom" << QCPRange(0, 135) << QCPRange(1024, 3072);
+    QTest::newRow("typed into the boxes") << "type" << QCPRange(10, 110) << QCPRange(500, 1500);
+}
+
+// Start = the axis' lower bound, range = its width, on both plots.
+void tst_PaintWaveDataDialog::rangeBoxesMatchTheAxes()
+{
+    QFETCH(QString, change);
+    QFETCH(QCPRange, x);
+    QFETCH(QCPRange, y);
+    Viewer viewer;
+    const struct {
+        QCustomPlot *plot;
+        const char *suffix;
+    } plots[] = {{viewer.nearPlot, ""}, {viewer.farPlot, "_2"}};
+    for (const auto &view : plots) {
+        auto box = [&](const char *name) { return viewer.spinBox(qPrintable(QLatin1String(name) + QLatin1String(view.suffix))); };
+        if (change == QLatin1String("drag")) {
+            view.plot->xAxis->moveRange(30);
+            view.plot->yAxis->moveRange(100);
+        } else if (change == QLatin1String("zoom")) {
+            view.plot->xAxis->scaleRange(0.5, 0);
+            view.plot->yAxis->scaleRange(0.5, 2048);
+        } else if (change == QLatin1String("type")) {
+            box("spinBoxWindowStart")->setValue(10);
+            box("spinBoxWindowRange")->setValue(100);
+            box("spinBoxHeightStart")->setValue(500);
+            box("spinBoxHeightRange")->setValue(1000);
+        }
+        QCOMPARE(view.plot->xAxis->range(), x);
+        QCOMPARE(view.plot->yAxis->range(), y);
+        QCOMPARE(box("spinBoxWindowStart")->value(), int(x.lower));
+        QCOMPARE(box("spinBoxWindowRange")->value(), int(x.size()));
+        QCOMPARE(box("spinBoxHeightStart")->value(), int(y.lower));
+        QCOMPARE(box("spinBoxHeightRange")->value(), int(y.size()));
+    }
 }
 
 void tst_PaintWaveDataDialog::requestsEchoDataOnlyWhileVisible()
@@ -333,10 +385,17 @@ void tst_PaintWaveDataDialog::retranslateSwitchesLanguage()
     QCOMPARE(viewer.dialog.findChild<QLabel *>(QStringLiteral("label_3"))->text(), QStringLiteral("Memorial Depth"));
     QCOMPARE(viewer.dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxAutoScale_2"))->text(),
              QStringLiteral("Auto Scale"));
+    QCOMPARE(viewer.nearPlot->xAxis->label(), QStringLiteral("Near samples"));
+    QCOMPARE(viewer.farPlot->xAxis->label(), QStringLiteral("Far samples (farthest first)"));
+    QCOMPARE(viewer.nearPlot->yAxis->label(), QStringLiteral("Amplitude (raw)"));
+    QCOMPARE(viewer.farPlot->yAxis->label(), QStringLiteral("Amplitude (raw)"));
 
     english.remove();
     viewer.dialog.retranslate();
     QCOMPARE(viewer.dialog.windowTitle(), QStringLiteral("回波数据"));
+    QCOMPARE(viewer.nearPlot->xAxis->label(), QStringLiteral("近区采样点"));
+    QCOMPARE(viewer.farPlot->xAxis->label(), QStringLiteral("远区采样点(由远及近)"));
+    QCOMPARE(viewer.farPlot->yAxis->label(), QStringLiteral("幅度(原始值)"));
 }
 
 QTEST_MAIN(tst_PaintWaveDataDialog)

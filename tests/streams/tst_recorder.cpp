@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -31,6 +32,7 @@ private slots:
     void restartInTheSameSecondContinuesWithoutSecondHeader();
     void echoFramesAsHexLines();
     void nothingIsWrittenWithoutARecording();
+    void countsTheLinesOfEachRecording();
 };
 
 void tst_Recorder::init()
@@ -192,6 +194,37 @@ void tst_Recorder::nothingIsWrittenWithoutARecording()
     recorder.recordHeight(1, 1.0, std::nullopt);
     recorder.flush();
     QCOMPARE(QDir::current().entryList({QStringLiteral("Height*"), QStringLiteral("Wave*")}), QStringList());
+}
+
+// What the form shows while it records: the lines per file, told at most once
+// per flush and only when there are new ones.
+void tst_Recorder::countsTheLinesOfEachRecording()
+{
+    Recorder recorder;
+    QSignalSpy written(&recorder, &Recorder::linesWritten);
+    recorder.startHeights(kStart);
+    recorder.startEchoes(kStart);
+    recorder.recordHeight(1, 1.0, std::nullopt);
+    recorder.recordHeight(1, 2.0, 1);
+    recorder.recordHeight(2, 3.0, std::nullopt);
+    recorder.recordEcho(1, QByteArray::fromHex("4b4c0c"));
+    QCOMPARE(recorder.heightLineCount(1), 2);
+    QCOMPARE(recorder.heightLineCount(2), 1);
+    QCOMPARE(recorder.echoLineCount(1), 1);
+    QCOMPARE(recorder.echoLineCount(2), 0);
+    QVERIFY(written.isEmpty());
+
+    recorder.flush();
+    QCOMPARE(written.size(), 1);
+    recorder.flush();
+    QCOMPARE(written.size(), 1);
+
+    // A new recording counts from zero; a stopped one has nothing.
+    recorder.startHeights(kStart.addSecs(1));
+    QCOMPARE(recorder.heightLineCount(1), 0);
+    QCOMPARE(recorder.echoLineCount(1), 1);
+    recorder.stopEchoes();
+    QCOMPARE(recorder.echoLineCount(1), 0);
 }
 
 QTEST_MAIN(tst_Recorder)

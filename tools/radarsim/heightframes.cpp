@@ -133,7 +133,7 @@ QVector<quint16> echoSamples(double metres)
     QVector<quint16> samples(count);
     for (int k = 0; k < count; ++k) {
         const double distance = (k - peakBin) / peakWidth;
-        const double value = 300.0 + 40.0 * std::sin(k * 0.7) + 4000.0 * std::exp(-0.5 * distance * distance);
+        const double value = 300.0 + 40.0 * std::sin(k * 0.7) + 3700.0 * std::exp(-0.5 * distance * distance);
         samples[k] = quint16(value);
     }
     return samples;

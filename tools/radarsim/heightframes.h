@@ -37,7 +37,8 @@ RadarOutput canKlv(double metres);
 // exceeds 11 bits): centimetres (big-endian) at 2-3.
 RadarOutput canNra24(double metres, quint16 deviceNumber);
 
-// The echo waveform: 512 samples, a noise floor with a peak at the target.
+// The echo waveform: 512 samples, a noise floor with a peak at the target,
+// all below 4096 like the samples of a 12-bit converter (the echo viewer's scale).
 QVector<quint16> echoSamples(double metres);
 
 } // namespace HeightFrames
