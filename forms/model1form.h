@@ -9,7 +9,7 @@
 #include <QHash>
 
 class QLabel;
-class Update1000mView;
+class FirmwareUpdateView;
 class UserPrompts;
 
 namespace Ui {
@@ -62,7 +62,7 @@ private:
 
     Ui::Model1Form *ui;
     UserPrompts *prompts = nullptr;
-    Update1000mView *updateView = nullptr;
+    FirmwareUpdateView *updateView = nullptr;
     QHash<QLabel *, QString> shownValues; // what the radar's values last put in each label
     // The height labels change with every height; the screen shows them at 20 Hz.
     RepaintPacer heightRepaints{50};

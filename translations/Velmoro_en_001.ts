@@ -442,6 +442,34 @@
         <translation>Update File Too Large!</translation>
     </message>
     <message>
+        <source>升级进行中!</source>
+        <translation>Update in progress!</translation>
+    </message>
+    <message>
+        <source>未连接!</source>
+        <translation>Not connected!</translation>
+    </message>
+    <message>
+        <source>CAN不支持此升级!</source>
+        <translation>Not available over CAN!</translation>
+    </message>
+    <message>
+        <source>雷达拒绝升级(%1)!</source>
+        <translation>Update refused (%1)!</translation>
+    </message>
+    <message>
+        <source>升级结果未知, 请检查版本!</source>
+        <translation>Update result unknown, check the version!</translation>
+    </message>
+    <message>
+        <source>成功! 版本: %1</source>
+        <translation>Success! Version: %1</translation>
+    </message>
+    <message>
+        <source>成功! 雷达未报告版本, 请检查版本!</source>
+        <translation>Success! The radar reported no version, check the version!</translation>
+    </message>
+    <message>
         <source>是否升级</source>
         <translation>Upgrade Or Not</translation>
     </message>
@@ -735,6 +763,38 @@
     <message>
         <source>升级文件过大!</source>
         <translation>Update File Too Large!</translation>
+    </message>
+    <message>
+        <source>升级进行中!</source>
+        <translation>Update in progress!</translation>
+    </message>
+    <message>
+        <source>未连接!</source>
+        <translation>Not connected!</translation>
+    </message>
+    <message>
+        <source>CAN不支持此升级!</source>
+        <translation>Not available over CAN!</translation>
+    </message>
+    <message>
+        <source>雷达拒绝升级(%1)!</source>
+        <translation>Update refused (%1)!</translation>
+    </message>
+    <message>
+        <source>升级结果未知, 请检查版本!</source>
+        <translation>Update result unknown, check the version!</translation>
+    </message>
+    <message>
+        <source>成功! 版本: %1</source>
+        <translation>Success! Version: %1</translation>
+    </message>
+    <message>
+        <source>成功! 雷达未报告版本, 请检查版本!</source>
+        <translation>Success! The radar reported no version, check the version!</translation>
+    </message>
+    <message>
+        <source>雷达在升级模式中等待, 请点击升级!</source>
+        <translation>Radar Waiting In Update Mode, Press Update!</translation>
     </message>
 </context>
 <context>
