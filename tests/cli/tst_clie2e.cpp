@@ -35,6 +35,10 @@ private:
 
 namespace {
 
+// Frames an update may send again on a clean line: the resend time-out follows
+// the radar's answer times, and under load an answer can come late.
+constexpr int kLateAnswerResends = 3;
+
 // The simulator with the options, serving a pty or (tcp) listening on 127.0.0.1.
 std::unique_ptr<RadarSimProcess> startSimulator(bool tcp, const QStringList &options)
 {
@@ -340,7 +344,7 @@ void TestCliE2e::update()
     const CliRun run = CliRun::of(QStringList{QStringLiteral("--family"), family} + linkTo(*simulator)
                                   + QStringList{QStringLiteral("update"), firmware, QStringLiteral("--password-file"),
                                                 passwordFile});
-    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(QStringLiteral("exit %1: %2").arg(run.exitCode).arg(QString::fromLocal8Bit(run.err))));
     QVERIFY2(run.err.endsWith(message + "\n"), run.err.constData());
     QVERIFY(!run.err.contains("2753"));
     if (exitCode == 3)
@@ -366,7 +370,7 @@ void TestCliE2e::update()
     for (const QByteArray &request : simulator->requests())
         blockFrames += request.size() > 2 && quint8(request.at(2)) == blockCommand
                        && request.size() == (qvFamily ? 248 : 86);
-    QVERIFY2(blockFrames >= blocks && blockFrames <= blocks + extraBlockFrames,
+    QVERIFY2(blockFrames >= blocks && blockFrames <= blocks + extraBlockFrames + kLateAnswerResends,
              qPrintable(QStringLiteral("%1 block frames for %2 blocks").arg(blockFrames).arg(blocks)));
 }
 

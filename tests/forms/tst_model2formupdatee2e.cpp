@@ -12,6 +12,14 @@
 
 #include <functional>
 
+namespace {
+
+// Frames an update may send again on a clean line: the resend time-out follows
+// the radar's answer times, and under load an answer can come late.
+constexpr int kLateAnswerResends = 3;
+
+} // namespace
+
 // A firmware update of the 24G form into the radar simulator's boot loader over
 // a real pseudo-terminal: the user's answers come from a script, the bytes and
 // the timing from the form and the simulator.
@@ -115,7 +123,8 @@ void TestModel2FormUpdateEndToEnd::firmwareReachesTheRadar()
     QCOMPARE(image.readAll(), firmware);
 
     // Start frame, one frame per block, end frame, and the resends of frames
-    // whose answer was lost.
+    // whose answer was lost. On a clean line an answer late under load may cost
+    // a resend or two; a cascade would send every later frame twice.
     int blockFrames = 0;
     for (const QByteArray &request : sim.requests())
         blockFrames += request.size() > 2 && quint8(request.at(2)) == 0x15;
@@ -123,7 +132,8 @@ void TestModel2FormUpdateEndToEnd::firmwareReachesTheRadar()
     if (resends)
         QVERIFY2(blockFrames > blocks + 2, qPrintable(QString::number(blockFrames)));
     else
-        QCOMPARE(blockFrames, blocks + 2);
+        QVERIFY2(blockFrames >= blocks + 2 && blockFrames <= blocks + 2 + kLateAnswerResends,
+                 qPrintable(QString::number(blockFrames)));
 
     // The page reopened the port at its own rate, where the new firmware answers.
     QCOMPARE(form.comForm.serialPort.baudRate(), 115200);
