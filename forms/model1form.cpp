@@ -3,7 +3,7 @@
 #include "ui_model1form.h"
 
 #include "baudlists.h"
-#include "update1000mview.h"
+#include "firmwareupdateview.h"
 #include "userprompts.h"
 
 #include <QCoreApplication>
@@ -47,7 +47,8 @@ Model1Form::Model1Form(QWidget *parent)
     detectionFields = {new FieldCheck(ui->comboBoxProtoNum, {ui->label_2}),
                        new FieldCheck(ui->spinBoxPeriod, {ui->label_3})};
     portFields = {new FieldCheck(ui->comboBoxBaudRate, {ui->label}), new FieldCheck(ui->spinBoxDeviceNo, {ui->label_11})};
-    updateView = new Update1000mView(radar.update, *this, *ui->progressBar, [this]() -> UserPrompts & { return *prompts; });
+    updateView = new FirmwareUpdateView(radar.update, FirmwareUpdateView::Family::Radar1000m, *this, *ui->progressBar,
+                                        [this]() -> UserPrompts & { return *prompts; });
     setUserPrompts(new DialogPrompts(this));
 
     connect(this, &BaseDialog::sendHeight, &heightPlot, &PaintHeightForm::dataReceived);
@@ -86,13 +87,13 @@ void Model1Form::closePlotWindows()
 void Model1Form::setUserPrompts(UserPrompts *newPrompts)
 {
     if (prompts) {
-        disconnect(prompts, nullptr, this, nullptr);
+        disconnect(prompts, nullptr, updateView, nullptr);
         if (prompts->parent() == this)
             delete prompts;
     }
     prompts = newPrompts;
-    connect(prompts, &UserPrompts::fileChosen, &radar.update, &FirmwareUpdate::fileChosen);
-    connect(prompts, &UserPrompts::fileChoiceCancelled, &radar.update, &FirmwareUpdate::fileChoiceCancelled);
+    connect(prompts, &UserPrompts::fileChosen, updateView, &FirmwareUpdateView::takeFile);
+    connect(prompts, &UserPrompts::fileChoiceCancelled, updateView, &FirmwareUpdateView::takeCancel);
 }
 
 void Model1Form::retranslate()

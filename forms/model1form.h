@@ -10,7 +10,7 @@
 #include <QHash>
 
 class QLabel;
-class Update1000mView;
+class FirmwareUpdateView;
 class UserPrompts;
 
 namespace Ui {
@@ -66,7 +66,7 @@ private:
 
     Ui::Model1Form *ui;
     UserPrompts *prompts = nullptr;
-    Update1000mView *updateView = nullptr;
+    FirmwareUpdateView *updateView = nullptr;
     // The fields each write reads.
     FieldGroup detectionFields;
     FieldGroup portFields;

@@ -2,7 +2,7 @@
 #include "ui_model77gform.h"
 
 #include "baudlists.h"
-#include "update1000mview.h"
+#include "firmwareupdateview.h"
 
 Model77gForm::Model77gForm(QWidget *parent)
     : RadarConfigForm(new Radar77gController, parent)
@@ -26,9 +26,9 @@ Model77gForm::Model77gForm(QWidget *parent)
     addGroup(ui->groupBoxUpdate24G);
     addGroup(ui->groupBoxUpdate);
 
-    updateView = new Update1000mView(radar77g.qvUpdate, *this, *ui->progressBar,
-                                     [this]() -> UserPrompts & { return userPrompts(); });
-    offerChosenFileTo(radar77g.qvUpdate);
+    updateView = new FirmwareUpdateView(radar77g.qvUpdate, FirmwareUpdateView::Family::Radar1000m, *this,
+                                        *ui->progressBar, [this]() -> UserPrompts & { return userPrompts(); });
+    addUpdateView(updateView);
 
     comForm.setBaudList(baudList1000M());
     comForm.restoreSettings();

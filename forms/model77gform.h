@@ -4,7 +4,7 @@
 #include "radar77gcontroller.h"
 #include "radarconfigform.h"
 
-class Update1000mView;
+class FirmwareUpdateView;
 
 namespace Ui {
 class Model77gForm;
@@ -31,7 +31,7 @@ public slots:
 
 private:
     Ui::Model77gForm *ui;
-    Update1000mView *updateView = nullptr;
+    FirmwareUpdateView *updateView = nullptr;
 };
 
 #endif // MODEL77GFORM_H

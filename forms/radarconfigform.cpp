@@ -1,9 +1,9 @@
 #include "radarconfigform.h"
 #include "ui_basedialog.h"
 
+#include "firmwareupdateview.h"
 #include "hexnumbervalidator.h"
 #include "modelnames.h"
-#include "updateconfirmation.h"
 #include "userprompts.h"
 #include "utf8limitvalidator.h"
 
@@ -41,14 +41,6 @@ const char *const kBytesLeft = QT_TRANSLATE_NOOP("Model2Form", "剩余 %1 字节
 const char *const kRecording = QT_TRANSLATE_NOOP("Model2Form", "记录中: %1");
 const char *const kRecordedLines = QT_TRANSLATE_NOOP("Model2Form", "%1 (%n 行)");
 const char *const kOpenFolder = QT_TRANSLATE_NOOP("Model2Form", "打开文件夹");
-const char *const kWaitingForBootLoader = QT_TRANSLATE_NOOP("Model2Form", "等待进入升级模式!");
-const char *const kWaitingInBootLoader = QT_TRANSLATE_NOOP("Model2Form", "雷达在升级模式中等待, 请点击升级!");
-const char *const kUpdateCancelled = QT_TRANSLATE_NOOP("Model2Form", "升级取消!");
-const char *const kUpdateSucceeded = QT_TRANSLATE_NOOP("Model2Form", "升级成功!");
-const char *const kUpdateFailed = QT_TRANSLATE_NOOP("Model2Form", "升级失败!");
-const char *const kUpdateTimedOut = QT_TRANSLATE_NOOP("Model2Form", "升级超时!");
-const char *const kUpdateFileEmpty = QT_TRANSLATE_NOOP("Model2Form", "升级文件为空!");
-const char *const kUpdateFileTooLarge = QT_TRANSLATE_NOOP("Model2Form", "升级文件过大!");
 
 constexpr int kPortReopenDelayMs = 1000;
 
@@ -102,24 +94,6 @@ RadarConfigForm::RadarConfigForm(RadarConfigController *controller, QWidget *par
     connect(&radar, &RadarConfigController::checksumErrorRecorded, this, [this](const ChecksumRecord &record) {
         logChecksumError(record.tag, record.checksum, record.checksumActual, record.frame);
     });
-
-    FirmwareUpdate &update = radar.update;
-    connect(&update, &FirmwareUpdate::entering, this,
-            [this] { emit reportMessage(formText(kWaitingForBootLoader)); });
-    connect(&update, &FirmwareUpdate::bootLoaderRateRequested, &comForm, &ComForm::reopenAtRate);
-    connect(&update, &FirmwareUpdate::userRateRequested, this, &RadarConfigForm::reopenSerialPort);
-    connect(&update, &FirmwareUpdate::fileChoiceRequested, this,
-            [this](const QString &filter) { prompts->showFileChooser(QString(), filter); });
-    fileChooserOwner = &update;
-    offerChosenFileTo(update);
-    connect(&update, &FirmwareUpdate::progressChanged, this, [this](int percent) {
-        w.progressBar->setValue(percent);
-        emit reportMessage(QString::number(percent) + QLatin1Char('%'));
-    });
-    connect(&update, &FirmwareUpdate::cancelled, this, [this] { emit reportMessage(formText(kUpdateCancelled)); });
-    connect(&update, &FirmwareUpdate::waitingInBootLoader, this,
-            [this] { emit reportMessage(formText(kWaitingInBootLoader)); });
-    connect(&update, &FirmwareUpdate::finished, this, &RadarConfigForm::showUpdateOutcome);
 
     connect(&advanceDialog, &AdvanceDetectParamDialog::getAdvParam, this, &RadarConfigForm::getAdvanceParamSlot);
     connect(&advanceDialog, &AdvanceDetectParamDialog::getAdvParam1, this, &RadarConfigForm::getAdvanceParamSlot1);
@@ -187,6 +161,9 @@ void RadarConfigForm::bindWidgets(const RadarConfigWidgets &widgets)
                        new FieldCheck(w.comboBoxProtocolNoCan, {w.labelProtocolNoCan})};
     radar.setHeightProtocol(heightProtocolForComText(w.comboBoxProtocolNo->currentText()));
     radar.setCanHeightProtocol(RadarConfigController::canHeightProtocolForText(w.comboBoxProtocolNoCan->currentText()));
+    update24gView = new FirmwareUpdateView(radar.update, FirmwareUpdateView::Family::Radar24g, *this, *w.progressBar,
+                                           [this]() -> UserPrompts & { return *prompts; });
+    updateViews.append(update24gView);
 }
 
 void RadarConfigForm::showValue(QLabel *label, const QString &text)
@@ -639,47 +616,23 @@ void RadarConfigForm::setUserPrompts(UserPrompts *newPrompts)
 
 void RadarConfigForm::startFirmwareUpdate()
 {
-    if (!UpdateConfirmation::confirm(*prompts, passwordNeeded, metaObject()->className()))
-        return;
-    passwordNeeded = false;
-    radar.update.begin();
+    update24gView->start();
 }
 
-void RadarConfigForm::offerChosenFileTo(FirmwareUpdate &update)
+void RadarConfigForm::addUpdateView(FirmwareUpdateView *view)
 {
-    connect(&update, &FirmwareUpdate::fileChoiceRequested, this, [this, &update] { fileChooserOwner = &update; });
+    view->pairWith(*update24gView);
+    updateViews.append(view);
 }
 
 void RadarConfigForm::handleSelectedFile(const QString &file)
 {
-    fileChooserOwner->fileChosen(file);
+    for (FirmwareUpdateView *view : qAsConst(updateViews))
+        view->takeFile(file);
 }
 
 void RadarConfigForm::handleDialogCancel()
 {
-    fileChooserOwner->fileChoiceCancelled();
-}
-
-void RadarConfigForm::showUpdateOutcome(FirmwareOutcome outcome)
-{
-    switch (outcome) {
-    case FirmwareOutcome::None:
-        break;
-    case FirmwareOutcome::Succeeded:
-        emit reportMessage(formText(kUpdateSucceeded));
-        break;
-    case FirmwareOutcome::RadarFailed:
-    case FirmwareOutcome::FileUnreadable:
-        emit reportMessage(formText(kUpdateFailed));
-        break;
-    case FirmwareOutcome::TimedOut:
-        emit reportMessage(formText(kUpdateTimedOut));
-        break;
-    case FirmwareOutcome::FileEmpty:
-        emit reportMessage(formText(kUpdateFileEmpty));
-        break;
-    case FirmwareOutcome::FileTooLarge:
-        emit reportMessage(formText(kUpdateFileTooLarge));
-        break;
-    }
+    for (FirmwareUpdateView *view : qAsConst(updateViews))
+        view->takeCancel();
 }

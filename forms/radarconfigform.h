@@ -26,6 +26,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class FirmwareUpdateView;
 class UserPrompts;
 
 // The widgets the shared logic reads and fills. The 24G and 77G form
@@ -131,9 +132,6 @@ public:
     // switched its rate.
     QTimer portReopenTimer;
 
-    // The update password is asked once per run.
-    bool passwordNeeded = true;
-
     // The boxes and the file chooser the form asks with; tests answer them from
     // a script. Prompts that are children of the form are deleted when
     // replaced, others stay the caller's.
@@ -198,11 +196,11 @@ protected:
     // placeholder.
     void restoreShownValues();
 
-    // The 24G update: confirmation and password, then the enter-update command.
-    // Called by the concrete form's update button.
+    // The 24G update's button. Called by the concrete form's update button.
     void startFirmwareUpdate();
-    // The file the user picks goes to the update that asked for the chooser last.
-    void offerChosenFileTo(FirmwareUpdate &update);
+    // A further update of the concrete form: it shares the chooser, and only one
+    // of the form's updates runs at a time.
+    void addUpdateView(FirmwareUpdateView *view);
 
     RadarConfigWidgets w;
 
@@ -213,7 +211,6 @@ private:
     void showValue(QLabel *label, const QString &text);
     void reopenSerialPort();
     void showOutcome(RadarConfigController::Outcome outcome, const QString &argument);
-    void showUpdateOutcome(FirmwareOutcome outcome);
     void showAdvanceParams(const ADVANCE_PARAM_t &param, RadarConfigController::AdvancePart part);
     void showEcho(const QVector<quint16> &samples, const QByteArray &frame, int channel);
     void showHeightOnChannel(double height, int channel);
@@ -238,7 +235,9 @@ private:
     FieldGroup detectionFields;
 
     UserPrompts *prompts = nullptr;
-    FirmwareUpdate *fileChooserOwner = nullptr;
+    FirmwareUpdateView *update24gView = nullptr;
+    // Every update of the form; the chooser's answer goes to the one that asked.
+    QList<FirmwareUpdateView *> updateViews;
     QHash<QLabel *, QString> shownValues; // what the radar's values last put in each label
     // The height labels change with every height; the screen shows them at 20 Hz.
     RepaintPacer heightRepaints{50};

@@ -57,3 +57,8 @@ void DialogPrompts::showFileChooser(const QString &caption, const QString &filte
     fileDialog->raise();
     fileDialog->activateWindow();
 }
+
+bool DialogPrompts::isFileChooserOpen() const
+{
+    return fileDialog && fileDialog->isVisible();
+}

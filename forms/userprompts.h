@@ -31,6 +31,8 @@ public:
     // as fileChosen or fileChoiceCancelled. Showing it again while it is open
     // only raises it, so a request repeated by every poll reply opens one chooser.
     virtual void showFileChooser(const QString &caption, const QString &filter) = 0;
+    // The chooser waits for the user's answer.
+    virtual bool isFileChooserOpen() const = 0;
 
 signals:
     void fileChosen(const QString &fileName);
@@ -52,6 +54,7 @@ public:
     void inform(const QString &title, const QString &text) override;
     void warn(const QString &title, const QString &text) override;
     void showFileChooser(const QString &caption, const QString &filter) override;
+    bool isFileChooserOpen() const override;
 
 private:
     QWidget *dialogParent;

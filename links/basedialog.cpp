@@ -104,6 +104,19 @@ void BaseDialog::useLink(LinkKind kind)
     controller->linkType = kind;
 }
 
+bool BaseDialog::isLinkOpen() const
+{
+    switch (link) {
+    case LinkKind::Uart:
+    case LinkKind::Rs232:
+    case LinkKind::Rs485: return comForm.isLinkOpen();
+    case LinkKind::TcpClient: return netForm.isLinkOpen();
+    case LinkKind::Can: return canDialog.isLinkOpen();
+    case LinkKind::TcpServer: return netServerDialog.isLinkOpen();
+    }
+    return false;
+}
+
 void BaseDialog::showLinkPage(QWidget *page)
 {
     // A stack is as tall as its tallest page; let only the shown page count,

@@ -45,6 +45,8 @@ public:
     void showNetServerPage();
     // Shows the link's page and makes it the link the form's bookkeeping follows.
     void useLink(LinkKind kind);
+    // Whether the link the form uses is open.
+    bool isLinkOpen() const;
 
     // Height decoders of the compatible output protocols: each takes at most
     // one frame out of the buffer (bytes before it stay) and returns

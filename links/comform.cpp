@@ -119,13 +119,18 @@ QString ComForm::statusStyle(bool replied) const
     return replyStyle(replied && serialPort.isOpen());
 }
 
-void ComForm::reopenAtRate(qint32 baud)
+bool ComForm::reopenAtRate(qint32 baud)
 {
     pushButtonComPortDisconnect_clicked();
-    if (serialPort.setBaudRate(baud, QSerialPort::AllDirections) && serialPort.open(QIODevice::ReadWrite))
+    if (serialPort.setBaudRate(baud, QSerialPort::AllDirections) && serialPort.open(QIODevice::ReadWrite)) {
         qDebug() << "Open Com Success:" << serialPort.portName();
-    else
-        qDebug() << serialPort.errorString();
+        return true;
+    }
+    const QString reason = serialPort.errorString();
+    qDebug() << reason;
+    showConnectState();
+    emit reportMessage(reason);
+    return false;
 }
 
 void ComForm::reopenAtChosenRate()

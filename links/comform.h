@@ -32,8 +32,9 @@ public:
     void restoreSettings();
     void closeCom();
     // Reopens the open port at baud without changing the rate chosen on the
-    // page (a radar's boot loader talks at its own rate for a while).
-    void reopenAtRate(qint32 baud);
+    // page (a radar's boot loader talks at its own rate for a while). False,
+    // with the port's error reported, when the port does not open.
+    bool reopenAtRate(qint32 baud);
     // Reopens the port at the rate chosen on the page.
     void reopenAtChosenRate();
     void retranslateUi();

@@ -1,5 +1,7 @@
 #include "firmware1000mprocedure.h"
 
+#include "byteorder.h"
+#include "qvframe.h"
 #include "qvframebuilder.h"
 
 QByteArray Firmware1000mProcedure::enterFrame() const
@@ -12,64 +14,45 @@ QString Firmware1000mProcedure::fileFilter() const
     return QStringLiteral("MTP (*.mtp);;HEX (*.hex);;File (*.*)");
 }
 
-FirmwareStep Firmware1000mProcedure::fileChoiceCancelled()
+QByteArray Firmware1000mProcedure::leaveFrame() const
 {
-    FirmwareStep step;
-    step.frames.append(QvFrameBuilder::leaveUpdateFrame());
-    step.leavesUpdateMode = true;
-    return step;
+    return QvFrameBuilder::leaveUpdateFrame();
 }
 
-FirmwareStep Firmware1000mProcedure::start(const QString &file)
+FirmwareOutcome Firmware1000mProcedure::prepare(const QString &file)
 {
-    return converted(transfer.start(file));
+    return transfer.prepare(file);
 }
 
-FirmwareStep Firmware1000mProcedure::handleReply(const QByteArray &frame)
+FirmwareStep Firmware1000mProcedure::start(qint64 nowMs, std::optional<qint64> replyTimeMs)
 {
-    return converted(transfer.handleReply(frame));
+    return converted(transfer.start(nowMs, replyTimeMs));
 }
 
-FirmwareStep Firmware1000mProcedure::tick()
+FirmwareStep Firmware1000mProcedure::handleReply(const QByteArray &frame, qint64 nowMs)
 {
-    return converted(transfer.tick());
+    return converted(transfer.handleReply(frame, nowMs));
+}
+
+FirmwareStep Firmware1000mProcedure::timeout(qint64 nowMs)
+{
+    return converted(transfer.timeout(nowMs));
+}
+
+quint32 Firmware1000mProcedure::enterReplyStatus(const QByteArray &frame)
+{
+    // 51 56 1b 0a 00, the status (LE), sum8.
+    if (frame.size() < QvFrame::PayloadOffset + 4 + 1)
+        return 0;
+    return le32(frame, QvFrame::PayloadOffset);
 }
 
 FirmwareStep Firmware1000mProcedure::converted(const QvFirmwareTransfer::Step &step)
 {
-    using Outcome = QvFirmwareTransfer::Outcome;
     FirmwareStep result;
     if (!step.frame.isEmpty())
         result.frames.append(step.frame);
     result.progress = step.progress;
-    // 0x1F: after a refused file, a count the radar disagrees with, or success.
-    result.leavesUpdateMode = step.frame == QvFrameBuilder::leaveUpdateFrame();
-    switch (step.outcome) {
-    case Outcome::None:
-        break;
-    case Outcome::Succeeded:
-        result.outcome = FirmwareOutcome::Succeeded;
-        result.frameAfterPause = step.frame;
-        result.pauseMs = LeavePauseMs;
-        break;
-    case Outcome::RadarFailed:
-    case Outcome::CountMismatch:
-    case Outcome::PositionBeyondEnd:
-        result.outcome = FirmwareOutcome::RadarFailed;
-        break;
-    case Outcome::TimedOut:
-        result.outcome = FirmwareOutcome::TimedOut;
-        break;
-    case Outcome::FileUnreadable:
-    case Outcome::NoFile:
-        result.outcome = FirmwareOutcome::FileUnreadable;
-        break;
-    case Outcome::FileEmpty:
-        result.outcome = FirmwareOutcome::FileEmpty;
-        break;
-    case Outcome::FileTooLarge:
-        result.outcome = FirmwareOutcome::FileTooLarge;
-        break;
-    }
+    result.outcome = step.outcome;
     return result;
 }

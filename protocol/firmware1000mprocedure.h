@@ -5,29 +5,31 @@
 #include "qvfirmwaretransfer.h"
 
 // The 1000M update (the 77G radar runs it too): 0x1B with its guard value puts
-// the radar into its update mode; its answer moves the link to 921600 baud and
-// the file is chosen at once. The transfer is QvFirmwareTransfer on a 500 ms
-// tick. Declining the file sends 0x1F, and so does success, twice, 5 ms apart.
+// the radar into its update mode; its answer (a status at 5..8, 0 = entered)
+// moves the link to 921600 baud, and the transfer is QvFirmwareTransfer. 0x1F
+// lets the radar go at every ending.
 class Firmware1000mProcedure : public FirmwareProcedure
 {
 public:
     static constexpr qint32 UpdateBaud = 921600;
-    static constexpr int LeavePauseMs = 5;
 
     QByteArray enterFrame() const override;
-    // The answer to 0x1B, not a delay, moves the link.
-    int enterDelayMs() const override { return 0; }
+    bool waitsForEnterReply() const override { return true; }
+    bool waitsForBootLoaderAnswer() const override { return false; }
     qint32 bootLoaderBaud() const override { return UpdateBaud; }
     QString fileFilter() const override;
-    bool waitsForBootLoaderAnswer() const override { return false; }
-    bool waitsForEnterReply() const override { return true; }
-    FirmwareStep fileChoiceCancelled() override;
+    QByteArray leaveFrame() const override;
 
-    FirmwareStep start(const QString &file) override;
-    FirmwareStep handleReply(const QByteArray &frame) override;
-    FirmwareStep tick() override;
-    int tickIntervalMs() const override { return QvFirmwareTransfer::TickMilliseconds; }
+    FirmwareOutcome prepare(const QString &file) override;
+    FirmwareStep start(qint64 nowMs, std::optional<qint64> replyTimeMs) override;
+    FirmwareStep handleReply(const QByteArray &frame, qint64 nowMs) override;
+    FirmwareStep timeout(qint64 nowMs) override;
+    std::optional<qint64> deadline() const override { return transfer.deadline(); }
     bool isTransferring() const override { return transfer.isUpdating(); }
+    FirmwareWait awaited() const override { return transfer.awaited(); }
+
+    // The status in the radar's answer to 0x1B; 0 (entered) when it carries none.
+    static quint32 enterReplyStatus(const QByteArray &frame);
 
     QvFirmwareTransfer transfer;
 

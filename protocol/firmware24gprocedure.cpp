@@ -19,19 +19,24 @@ QString Firmware24gProcedure::fileFilter() const
     return QStringLiteral("VDP文件 (*.vdp);;HEX文件 (*.hex);;所有文件 (*)");
 }
 
-FirmwareStep Firmware24gProcedure::start(const QString &file)
+FirmwareOutcome Firmware24gProcedure::prepare(const QString &file)
 {
-    return framed(transfer.start(file));
+    return transfer.prepare(file);
 }
 
-FirmwareStep Firmware24gProcedure::handleReply(const QByteArray &frame)
+FirmwareStep Firmware24gProcedure::start(qint64 nowMs, std::optional<qint64> replyTimeMs)
 {
-    return framed(transfer.handleReply(frame));
+    return framed(transfer.start(nowMs, replyTimeMs));
 }
 
-FirmwareStep Firmware24gProcedure::tick()
+FirmwareStep Firmware24gProcedure::handleReply(const QByteArray &frame, qint64 nowMs)
 {
-    return framed(transfer.tick());
+    return framed(transfer.handleReply(frame, nowMs));
+}
+
+FirmwareStep Firmware24gProcedure::timeout(qint64 nowMs)
+{
+    return framed(transfer.timeout(nowMs));
 }
 
 FirmwareStep Firmware24gProcedure::framed(const FirmwareBlockTransfer::Step &step)

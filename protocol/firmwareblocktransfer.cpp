@@ -43,40 +43,39 @@ QByteArray FirmwareBlockTransfer::endPayload(quint32 blockCount)
     return payload;
 }
 
-FirmwareBlockTransfer::Step FirmwareBlockTransfer::start(const QString &file)
+FirmwareBlockTransfer::Outcome FirmwareBlockTransfer::prepare(const QString &file)
 {
     reset();
     count = 0;
     fileName = file;
     qDebug() << "选择的文件:" << fileName;
 
-    Step step;
     QFile firmware(fileName);
     if (!openFirmwareFile(firmware)) {
         qDebug() << "Update File Open" << false;
-        step.outcome = Outcome::FileUnreadable;
-        return step;
+        return Outcome::FileUnreadable;
     }
     const qint64 size = firmware.size();
-    if (size == 0) {
-        step.outcome = Outcome::FileEmpty;
-        return step;
-    }
+    if (size == 0)
+        return Outcome::FileEmpty;
     const qint64 blocks = (size - 1) / BlockSize + 1;
-    if (blocks > qint64(MaxBlockCount)) {
-        step.outcome = Outcome::FileTooLarge;
-        return step;
-    }
+    if (blocks > qint64(MaxBlockCount))
+        return Outcome::FileTooLarge;
 
     count = quint32(blocks);
     lastSize = quint8(size % BlockSize == 0 ? BlockSize : size % BlockSize);
-    position = 0;
-    updating = true;
-    step.payload = startPayload();
-    return step;
+    return Outcome::None;
 }
 
-FirmwareBlockTransfer::Step FirmwareBlockTransfer::handleReply(const QByteArray &frame)
+FirmwareBlockTransfer::Step FirmwareBlockTransfer::start(qint64 nowMs, std::optional<qint64> replyTimeMs)
+{
+    position = 0;
+    updating = true;
+    inFlight.begin(nowMs, replyTimeMs);
+    return send(startPayload(), nowMs);
+}
+
+FirmwareBlockTransfer::Step FirmwareBlockTransfer::handleReply(const QByteArray &frame, qint64 nowMs)
 {
     qDebug() << "Radar Updating.";
     if (frame.size() < MinReplySize)
@@ -88,16 +87,28 @@ FirmwareBlockTransfer::Step FirmwareBlockTransfer::handleReply(const QByteArray 
 
     Step step;
     if (status == StatusSendBlock) {
-        tickCounter = 0;
-        retryCounter = 0;
         const quint16 index = le16(frame, ValueOffset);
+        if (asksForFrameInFlight(index)) {
+            if (inFlight.isEcho(nowMs)) {
+                qDebug() << "Update Pos Repeated" << index;
+                return {};
+            }
+            // Asked again after its time-out: the same frame goes again.
+            inFlight.answered(nowMs, false);
+            inFlight.sendAgain(nowMs);
+            step.payload = inFlight.frame();
+            return step;
+        }
+        // The answer asked for: the block after the one in flight (or the
+        // first block after the start frame).
+        inFlight.answered(nowMs, position != -1 && quint32(index) == quint32(position));
         position = qint32(index) + 1;
         qDebug() << "Update Pos" << position;
         qDebug() << "Update Num" << count;
         if (quint32(position) > count) {
             // The radar asks past the last block: every block is out.
             position = -1;
-            step.payload = endPayload(count);
+            step = send(endPayload(count), nowMs);
             step.progress = 100;
             return step;
         }
@@ -106,16 +117,18 @@ FirmwareBlockTransfer::Step FirmwareBlockTransfer::handleReply(const QByteArray 
             step.outcome = Outcome::FileUnreadable;
             return step;
         }
-        step.payload = recordPayload();
+        step = send(recordPayload(), nowMs);
         step.progress = blockProgressPercent(quint32(position), count);
     } else if (status == StatusFinished) {
         qDebug() << "Update End.";
+        // The end frame's answer, which a repeated end frame may have replaced.
+        const bool endResent = position == -1 && inFlight.sends() > 1;
         reset();
         const quint8 result = quint8(frame.at(ValueOffset));
         qDebug() << "update result:" << int(result);
         if (result != 0) {
             qDebug() << "Update Fail";
-            step.outcome = Outcome::RadarFailed;
+            step.outcome = endResent ? Outcome::ResultUnknown : Outcome::RadarFailed;
         } else {
             qDebug() << "Update Success";
             step.outcome = Outcome::Succeeded;
@@ -124,20 +137,56 @@ FirmwareBlockTransfer::Step FirmwareBlockTransfer::handleReply(const QByteArray 
     return step;
 }
 
-FirmwareBlockTransfer::Step FirmwareBlockTransfer::tick()
+// The block in flight is n - 1 at position n; after the end frame the radar
+// asks for the end with the block count.
+bool FirmwareBlockTransfer::asksForFrameInFlight(quint16 requested) const
 {
-    if (!updating || ++tickCounter < TicksPerResend)
-        return {};
-    tickCounter = 0;
-    ++retryCounter;
+    if (position == 0)
+        return false;
+    return requested == (position == -1 ? count : quint32(position - 1));
+}
 
+FirmwareBlockTransfer::Step FirmwareBlockTransfer::timeout(qint64 nowMs)
+{
+    if (!updating)
+        return {};
     Step step;
-    step.payload = lastFramePayload();
-    if (retryCounter >= MaxResends) {
+    switch (inFlight.due(nowMs)) {
+    case FrameInFlight::Due::Nothing:
+        break;
+    case FrameInFlight::Due::Resend:
+        step.payload = inFlight.frame();
+        break;
+    case FrameInFlight::Due::Silence:
+        // After the end frame every block was taken: the boot loader may have
+        // written the image and started it without its answer getting through.
+        step.outcome = position == -1 ? Outcome::ResultUnknown : Outcome::TimedOut;
         reset();
         qDebug() << "Update Timeout.";
-        step.outcome = Outcome::TimedOut;
+        break;
     }
+    return step;
+}
+
+std::optional<qint64> FirmwareBlockTransfer::deadline() const
+{
+    if (!updating)
+        return std::nullopt;
+    return inFlight.deadline();
+}
+
+FirmwareWait FirmwareBlockTransfer::awaited() const
+{
+    if (!updating)
+        return FirmwareWait::Nothing;
+    return position == -1 ? FirmwareWait::FinishAnswer : FirmwareWait::BlockAnswer;
+}
+
+FirmwareBlockTransfer::Step FirmwareBlockTransfer::send(const QByteArray &payload, qint64 nowMs)
+{
+    inFlight.send(payload, nowMs);
+    Step step;
+    step.payload = payload;
     return step;
 }
 
@@ -167,15 +216,6 @@ bool FirmwareBlockTransfer::fillRecord()
     return true;
 }
 
-QByteArray FirmwareBlockTransfer::lastFramePayload() const
-{
-    if (position == 0)
-        return startPayload();
-    if (position == -1)
-        return endPayload(count);
-    return recordPayload();
-}
-
 QByteArray FirmwareBlockTransfer::recordPayload() const
 {
     return QByteArray(reinterpret_cast<const char *>(record.data()), RecordSize);
@@ -186,6 +226,4 @@ void FirmwareBlockTransfer::reset()
     position = 0;
     updating = false;
     lastSize = 0;
-    tickCounter = 0;
-    retryCounter = 0;
 }

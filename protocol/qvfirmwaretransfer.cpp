@@ -13,43 +13,45 @@ namespace {
 constexpr int ValueOffset = QvFrame::PayloadOffset;
 constexpr int MinReplySize = ValueOffset + 4 + 1;
 
-// The announce cycle lasts four ticks (2 s); the radar information is read two
-// ticks (1 s) into it and the block count announced one tick (0.5 s) later.
-constexpr int TicksPerAnnounceCycle = 4;
-constexpr int AnnounceInfoTick = 2;
-constexpr int AnnounceReadyTick = 3;
-
 } // namespace
 
-QvFirmwareTransfer::Step QvFirmwareTransfer::start(const QString &file)
+QvFirmwareTransfer::Outcome QvFirmwareTransfer::prepare(const QString &file)
 {
     phase = Phase::Idle;
     fileName = file;
-    if (fileName.isEmpty())
-        return end(Outcome::NoFile, QvFrameBuilder::leaveUpdateFrame());
     qDebug() << "选择的文件:" << fileName;
 
     QFile firmware(fileName);
     if (!openFirmwareFile(firmware)) {
         qDebug() << "Update File Open" << false;
-        return end(Outcome::FileUnreadable, QvFrameBuilder::leaveUpdateFrame());
+        return Outcome::FileUnreadable;
     }
     const qint64 size = firmware.size();
     if (size == 0)
-        return end(Outcome::FileEmpty, QvFrameBuilder::leaveUpdateFrame());
+        return Outcome::FileEmpty;
     const qint64 blocks = (size - 1) / BlockSize + 1;
     if (blocks > qint64(MaxBlockCount))
-        return end(Outcome::FileTooLarge, QvFrameBuilder::leaveUpdateFrame());
+        return Outcome::FileTooLarge;
 
     count = quint32(blocks);
     lastSize = int(size % BlockSize == 0 ? BlockSize : size % BlockSize);
     position = 0;
-    ticks = 0;
+    return Outcome::None;
+}
+
+QvFirmwareTransfer::Step QvFirmwareTransfer::start(qint64 nowMs, std::optional<qint64> replyTimeMs)
+{
     phase = Phase::Announcing;
+    position = 0;
+    announceFrom = nowMs;
+    // The cycle starts with the end of its first period, as a timer's would.
+    nextAnnounceAt = nowMs + AnnounceCycleMs;
+    announceStep = AnnounceStep::CycleStart;
+    inFlight.begin(nowMs, replyTimeMs);
     return {};
 }
 
-QvFirmwareTransfer::Step QvFirmwareTransfer::handleReply(const QByteArray &frame)
+QvFirmwareTransfer::Step QvFirmwareTransfer::handleReply(const QByteArray &frame, qint64 nowMs)
 {
     if (frame.size() < MinReplySize)
         return {};
@@ -57,46 +59,57 @@ QvFirmwareTransfer::Step QvFirmwareTransfer::handleReply(const QByteArray &frame
     switch (quint8(frame.at(QvFrame::CommandOffset))) {
     case QvCommand::UpdateReady:
         qDebug() << "Radar OTA Ready Decode.";
-        return phase == Phase::Announcing ? handleReady(value) : Step{};
+        return phase == Phase::Announcing ? handleReady(value, nowMs) : Step{};
     case QvCommand::ProgramBlock:
         qDebug() << "Radar OTA Program Decode.";
-        return phase == Phase::Transferring ? handleBlockRequest(value) : Step{};
+        return phase == Phase::Transferring ? handleBlockRequest(value, nowMs) : Step{};
     case QvCommand::UpdateFinish:
-        return phase == Phase::Finishing ? handleFinished(value) : Step{};
+        return phase == Phase::Finishing ? handleFinished(value, nowMs) : Step{};
     default:
         return {};
     }
 }
 
-QvFirmwareTransfer::Step QvFirmwareTransfer::handleReady(quint32 announced)
+QvFirmwareTransfer::Step QvFirmwareTransfer::handleReady(quint32 announced, qint64 nowMs)
 {
     if (announced != count) {
         qDebug() << "Update Times Error.";
-        return end(Outcome::CountMismatch, QvFrameBuilder::leaveUpdateFrame());
+        return end(Outcome::RadarFailed);
     }
+    // The answer to the last announcement gives the first reply time.
+    inFlight.answered(nowMs, true);
     phase = Phase::Transferring;
-    ticks = 0;
     // The bar stays where it is until the radar asks for the next block.
-    return sendBlock();
+    return sendBlock(nowMs);
 }
 
-QvFirmwareTransfer::Step QvFirmwareTransfer::handleBlockRequest(quint32 requested)
+QvFirmwareTransfer::Step QvFirmwareTransfer::handleBlockRequest(quint32 requested, qint64 nowMs)
 {
-    ticks = 0;
+    if (requested + 1 == position) {
+        if (inFlight.isEcho(nowMs)) {
+            qDebug() << "Update Pos Repeated" << requested;
+            return {};
+        }
+        // Asked again after its time-out: the same block goes again.
+        inFlight.answered(nowMs, false);
+        inFlight.sendAgain(nowMs);
+        return {inFlight.frame(), std::nullopt, Outcome::None};
+    }
+    inFlight.answered(nowMs, requested == position);
     if (requested != position) {
         qDebug() << "Update Pos Error.";
         if (requested > count)
-            return end(Outcome::PositionBeyondEnd);
+            return end(Outcome::RadarFailed);
         // The radar's request wins: an earlier block goes out again.
         position = requested;
     }
     if (position == count) {
         phase = Phase::Finishing;
-        lastFrame = QvFrameBuilder::updateFinishFrame();
+        inFlight.send(QvFrameBuilder::updateFinishFrame(), nowMs);
         qDebug() << "Update Finish.";
-        return {lastFrame, std::nullopt, Outcome::None};
+        return {inFlight.frame(), std::nullopt, Outcome::None};
     }
-    Step step = sendBlock();
+    Step step = sendBlock(nowMs);
     if (step.outcome == Outcome::None) {
         qDebug() << "Update Pos" << position;
         step.progress = blockProgressPercent(position, count);
@@ -104,56 +117,103 @@ QvFirmwareTransfer::Step QvFirmwareTransfer::handleBlockRequest(quint32 requeste
     return step;
 }
 
-QvFirmwareTransfer::Step QvFirmwareTransfer::handleFinished(quint32 result)
+QvFirmwareTransfer::Step QvFirmwareTransfer::handleFinished(quint32 result, qint64 nowMs)
 {
-    if (result != 0) {
-        qDebug() << "Update Fail.";
-        return end(Outcome::RadarFailed);
+    inFlight.answered(nowMs, true);
+    if (result == 0) {
+        qDebug() << "Update Success.";
+        return end(Outcome::Succeeded);
     }
-    qDebug() << "Update Success.";
-    return end(Outcome::Succeeded, QvFrameBuilder::leaveUpdateFrame());
+    qDebug() << "Update Fail.";
+    // A repeated 0x1E whose first answer was lost finds a radar that has
+    // already written (and forgotten) the image.
+    return end(inFlight.sends() > 1 ? Outcome::ResultUnknown : Outcome::RadarFailed);
 }
 
-QvFirmwareTransfer::Step QvFirmwareTransfer::tick()
+QvFirmwareTransfer::Step QvFirmwareTransfer::timeout(qint64 nowMs)
 {
     switch (phase) {
     case Phase::Idle:
         return {};
     case Phase::Announcing:
-        return announce();
+        return announce(nowMs);
     case Phase::Transferring:
     case Phase::Finishing:
         break;
     }
-    if (++ticks >= TicksUntilTimeOut) {
+    switch (inFlight.due(nowMs)) {
+    case FrameInFlight::Due::Nothing:
+        return {};
+    case FrameInFlight::Due::Resend:
+        return {inFlight.frame(), std::nullopt, Outcome::None};
+    case FrameInFlight::Due::Silence:
+        break;
+    }
+    qDebug() << "Update Timeout.";
+    // Every block was taken: the radar may have written the image and left its
+    // update mode without its answer getting through.
+    return end(phase == Phase::Finishing ? Outcome::ResultUnknown : Outcome::TimedOut);
+}
+
+std::optional<qint64> QvFirmwareTransfer::deadline() const
+{
+    switch (phase) {
+    case Phase::Idle:
+        break;
+    case Phase::Announcing:
+        return qMin(nextAnnounceAt, announceFrom + AnnounceLimitMs);
+    case Phase::Transferring:
+    case Phase::Finishing:
+        return inFlight.deadline();
+    }
+    return std::nullopt;
+}
+
+FirmwareWait QvFirmwareTransfer::awaited() const
+{
+    switch (phase) {
+    case Phase::Idle:
+        break;
+    case Phase::Announcing:
+        return FirmwareWait::ReadyAnswer;
+    case Phase::Transferring:
+        return FirmwareWait::BlockAnswer;
+    case Phase::Finishing:
+        return FirmwareWait::FinishAnswer;
+    }
+    return FirmwareWait::Nothing;
+}
+
+QvFirmwareTransfer::Step QvFirmwareTransfer::announce(qint64 nowMs)
+{
+    if (nowMs - announceFrom >= AnnounceLimitMs) {
         qDebug() << "Update Timeout.";
         return end(Outcome::TimedOut);
     }
-    if (ticks % TicksPerResend == 0)
-        return {lastFrame, std::nullopt, Outcome::None};
-    return {};
-}
-
-QvFirmwareTransfer::Step QvFirmwareTransfer::announce()
-{
-    ++ticks;
-    // The cycle starts with the timer's first period; the requests follow it.
-    const int cycleTick = ticks % TicksPerAnnounceCycle;
-    const bool cycleRunning = ticks >= TicksPerAnnounceCycle;
-    if (cycleRunning && cycleTick == 0)
+    if (nowMs < nextAnnounceAt)
+        return {};
+    if (announceStep == AnnounceStep::CycleStart) {
         qDebug() << "msleep(1000)";
-    if (cycleRunning && cycleTick == AnnounceInfoTick) {
+        announceStep = AnnounceStep::Info;
+        nextAnnounceAt += AnnounceInfoMs;
+        if (nowMs < nextAnnounceAt)
+            return {};
+    }
+    if (announceStep == AnnounceStep::Info) {
         qDebug() << "msleep(500)";
+        announceStep = AnnounceStep::Ready;
+        nextAnnounceAt += AnnounceReadyMs - AnnounceInfoMs;
         return {QvFrameBuilder::readFrame(QvCommand::RadarInfo), std::nullopt, Outcome::None};
     }
-    if (cycleRunning && cycleTick == AnnounceReadyTick)
-        return {QvFrameBuilder::updateReadyFrame(count), std::nullopt, Outcome::None};
-    return {};
+    announceStep = AnnounceStep::CycleStart;
+    nextAnnounceAt += AnnounceCycleMs - AnnounceReadyMs;
+    inFlight.send(QvFrameBuilder::updateReadyFrame(count), nowMs);
+    return {inFlight.frame(), std::nullopt, Outcome::None};
 }
 
 // Builds the 0x1D frame of block `position` from the file and moves on to the
 // next block; abandons the update when the file cannot be read.
-QvFirmwareTransfer::Step QvFirmwareTransfer::sendBlock()
+QvFirmwareTransfer::Step QvFirmwareTransfer::sendBlock(qint64 nowMs)
 {
     const int size = position + 1 == count ? lastSize : BlockSize;
     QByteArray payload = le16Bytes(quint16(position)) + QByteArray(BlockSize, '\0');
@@ -165,15 +225,13 @@ QvFirmwareTransfer::Step QvFirmwareTransfer::sendBlock()
         || firmware.read(payload.data() + 2, size) != size)
         return end(Outcome::FileUnreadable);
 
-    lastFrame = QvFrameBuilder::writeFrame(QvCommand::ProgramBlock, payload);
+    inFlight.send(QvFrameBuilder::writeFrame(QvCommand::ProgramBlock, payload), nowMs);
     ++position;
-    return {lastFrame, std::nullopt, Outcome::None};
+    return {inFlight.frame(), std::nullopt, Outcome::None};
 }
 
-QvFirmwareTransfer::Step QvFirmwareTransfer::end(Outcome outcome, const QByteArray &frame)
+QvFirmwareTransfer::Step QvFirmwareTransfer::end(Outcome outcome)
 {
     phase = Phase::Idle;
-    ticks = 0;
-    lastFrame.clear();
-    return {frame, std::nullopt, outcome};
+    return {QByteArray(), std::nullopt, outcome};
 }

@@ -13,6 +13,7 @@ std::optional<WriteAck> WriteAck::fromFrame(const QByteArray &frame)
     case 0x01:
     case 0x06:
     case 0x0C:
+    case 0x16:
     case 0x3C:
     case 0x3D:
         break;

@@ -6,8 +6,9 @@
 
 #include <optional>
 
-// The radar answers a settings write (commands 0x01, 0x06, 0x0C, 0x3C, 0x3D) with
-// an 11-byte frame whose bytes 8..9 hold a status (LE), 0 meaning done. Replies of
+// The radar answers a settings write (commands 0x01, 0x06, 0x0C, 0x3C, 0x3D) and
+// the enter-update command (0x16) with an 11-byte frame whose bytes 8..9 hold a
+// status (LE), 0 meaning done. Replies of
 // any other length to these commands carry data instead.
 struct WriteAck
 {

@@ -3,6 +3,7 @@
 #include "bytesearch.h"
 #include "checksums.h"
 #include "configframe.h"
+#include "framesearch.h"
 
 #include <QDebug>
 
@@ -55,66 +56,6 @@ bool isGoodConfigFrame(const QByteArray &buffer, int pos)
     const int length = lengthField(f);
     return f[ConfigFrame::CommandOffset] != ConfigFrame::HeightFrameCommand && isValidLength(length)
            && buffer.size() - pos >= length && frameSum(f, length) == f[length - 1];
-}
-
-// Whether a whole height frame of protocol starts before pos and reaches past it.
-bool insideWholeHeightFrame(const QByteArray &buffer, int pos, HeightProtocol protocol)
-{
-    for (int p = qMax(0, pos + 1 - heightFrameSize(protocol)); p < pos; ++p) {
-        if (buffer.at(p) == heightFrameFirstByte(protocol) && checkHeightFrame(buffer, p, protocol) == WholeHeightFrame)
-            return true;
-    }
-    return false;
-}
-
-// Whether a height frame of protocol holds both bytes of the header at header:
-// WholeHeightFrame, or HeightFrameShort while such a frame is still cut off. A
-// frame start that lies inside an earlier whole frame is that frame's content
-// (a TF03 strength of 59 59, say), not a frame.
-HeightFrameCheck heightFrameAround(const QByteArray &buffer, int header, HeightProtocol protocol)
-{
-    const int size = heightFrameSize(protocol);
-    const char first = heightFrameFirstByte(protocol);
-    HeightFrameCheck found = NotHeightFrame;
-    for (int p = qMax(0, header + 2 - size); p < header; ++p) {
-        if (buffer.at(p) != first)
-            continue;
-        const HeightFrameCheck check = checkHeightFrame(buffer, p, protocol);
-        if (check == WholeHeightFrame && !insideWholeHeightFrame(buffer, p, protocol))
-            return check;
-        if (check == HeightFrameShort)
-            found = check;
-    }
-    return found;
-}
-
-// The first whole frame starting in [from, end): a height frame of protocol that
-// carries a check of its own, or a configuration frame with a good checksum; -1
-// if there is none. *pending is set when a height frame starting there is still
-// cut off, so the answer may change with more bytes.
-int firstWholeFrameIn(const QByteArray &buffer, int from, int end, HeightProtocol protocol, bool *pending)
-{
-    const bool checked = heightFrameHasCheck(protocol);
-    int height = checked ? indexOfHeightFrameStart(buffer, protocol, from, end) : -1;
-    int header = indexOfBytes(buffer, ConfigFrame::Header, sizeof ConfigFrame::Header, from, end);
-    for (;;) {
-        if (height >= 0 && (header < 0 || height <= header)) {
-            const HeightFrameCheck check = checkHeightFrame(buffer, height, protocol);
-            if (check == WholeHeightFrame)
-                return height;
-            if (check == HeightFrameShort) {
-                *pending = true;
-                return -1;
-            }
-            height = indexOfHeightFrameStart(buffer, protocol, height + 1, end);
-        } else if (header >= 0) {
-            if (isGoodConfigFrame(buffer, header))
-                return header;
-            header = indexOfBytes(buffer, ConfigFrame::Header, sizeof ConfigFrame::Header, header + 1, end);
-        } else {
-            return -1;
-        }
-    }
 }
 
 } // namespace
@@ -225,10 +166,7 @@ const ReceiveEvent &ConfigStreamReceiver::nextFrame(QByteArray &buffer, HeightPr
         event.length = length;
         const bool complete = buffer.size() - i >= length;
         if (complete && (command == ConfigFrame::HeightFrameCommand || frameSum(f, length) == f[length - 1])) {
-            event.kind = ReceiveEvent::Frame;
-            event.frame.resize(length);
-            std::memcpy(event.frame.data(), f, size_t(length));
-            buffer.remove(i, length);
+            event.takeFrame(buffer, i, length);
             searchFrom = i;
             return event;
         }
@@ -236,7 +174,8 @@ const ReceiveEvent &ConfigStreamReceiver::nextFrame(QByteArray &buffer, HeightPr
         // No whole frame is shorter than a read request.
         bool pending = false;
         const int inside = complete || buffer.size() - (i + 1) >= ConfigFrame::MinLength
-                               ? firstWholeFrameIn(buffer, i + 1, qMin(buffer.size(), i + length), protocol, &pending)
+                               ? firstWholeFrameIn(buffer, i + 1, qMin(buffer.size(), i + length), protocol,
+                                                   ConfigFrame::Header, isGoodConfigFrame, &pending)
                                : -1;
         if (inside >= 0) {
             qCDebug(lcConfigFrames) << "invalid data:" << buffer.mid(i, inside - i).toHex(' ');

@@ -22,6 +22,8 @@ constexpr int kNra24FrameSize = heightFrameSize(HeightProtocol::Nra24);
 constexpr quint16 kNra24HeightMessage = 0x070C;
 constexpr char kTf03Start[] = {heightFrameFirstByte(HeightProtocol::Tf03), '\x59'};
 constexpr int kTf03FrameSize = heightFrameSize(HeightProtocol::Tf03);
+constexpr char kVer2Start[] = {heightFrameFirstByte(HeightProtocol::Ver2), '\x55'};
+constexpr int kVer2FrameSize = heightFrameSize(HeightProtocol::Ver2);
 
 const quint8 *bytesAt(const QByteArray &buffer, int pos)
 {
@@ -79,8 +81,9 @@ FrameFormat formatOf(HeightProtocol protocol)
         return {kTf03Start, int(sizeof kTf03Start), kTf03FrameSize};
     case HeightProtocol::Height48:
         return {&k48Start, 1, k48FrameSize};
+    case HeightProtocol::Ver2:
+        return {kVer2Start, int(sizeof kVer2Start), kVer2FrameSize};
     case HeightProtocol::None:
-    case HeightProtocol::Ver2: // the 1000M debug frame has a receive loop of its own
         break;
     }
     return {nullptr, 0, 0};
@@ -238,8 +241,10 @@ HeightFrameCheck checkHeightFrame(const QByteArray &buffer, int pos, HeightProto
     case HeightProtocol::Height48:
         holds = f[3] == quint8(k48Start) || f[3] == quint8(ConfigFrame::Header[0]);
         break;
+    case HeightProtocol::Ver2:
+        holds = (uint(f[20]) | uint(f[21]) << 8) == crc16Ccitt14(f, 20);
+        break;
     case HeightProtocol::None:
-    case HeightProtocol::Ver2: // the 1000M debug frame has a receive loop of its own
         break;
     }
     return holds ? WholeHeightFrame : NotHeightFrame;

@@ -71,7 +71,8 @@ enum HeightFrameCheck {
     WholeHeightFrame  // start, size and check hold (see heightFrameHasCheck)
 };
 
-// TF03: start and sum8; NRA24: start and end marker; KLV: start and CRC. A "48"
+// TF03: start and sum8; NRA24: start and end marker; KLV and VER2 (the 1000M
+// debug frame, see ver2heightdecoder.h): start and CRC. A "48"
 // frame has no check of its own: it counts as whole when the start of the next
 // frame follows it (48, or the 4B of a configuration reply).
 HeightFrameCheck checkHeightFrame(const QByteArray &buffer, int pos, HeightProtocol protocol);
@@ -91,8 +92,9 @@ constexpr int heightFrameSize(HeightProtocol protocol)
         return 9;
     case HeightProtocol::Height48:
         return 3;
+    case HeightProtocol::Ver2:
+        return 22;
     case HeightProtocol::None:
-    case HeightProtocol::Ver2: // the 1000M debug frame has a receive loop of its own
         break;
     }
     return 0;
@@ -111,8 +113,9 @@ constexpr char heightFrameFirstByte(HeightProtocol protocol)
         return '\x59';
     case HeightProtocol::Height48:
         return '\x48';
+    case HeightProtocol::Ver2:
+        return '\xAA';
     case HeightProtocol::None:
-    case HeightProtocol::Ver2: // the 1000M debug frame has a receive loop of its own
         break;
     }
     return '\0';

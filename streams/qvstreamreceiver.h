@@ -38,15 +38,24 @@ HeightProtocol heightProtocolForNumber(int protocolNumber);
 //  - the frames in stream order while the buffer holds at least 6 bytes: each
 //    Frame or FrameChecksumError (record tagged "QV" and the decimal command,
 //    checksum = computed sum, checksumActual = received byte) is cut out and
-//    the bytes before it stay for the height decoders. A length byte below 6 is
-//    an InvalidLength: everything up to and including the bad header's first
-//    byte is dropped and the search goes on behind it. A frame that waits for
+//    the bytes before it stay for the height decoders. A frame that waits for
 //    more bytes ends the frame loop with IncompleteFrame (and one "Receive Data
 //    Not Complete." line); a header too close to the end to show its length
 //    waits silently;
 //  - then every height frame of the protocol, in stream order (Height or
 //    HeightChecksumError);
 //  - Finished.
+//
+// Resynchronisation, as in the 24G stream (see configstreamreceiver.h): height
+// frames may hold 51 56 (a TF03 distance of 220.97 m, a VER2 frame's bytes).
+// - A header inside a whole height frame of the selected protocol is part of
+//   that frame; while such a frame is still cut off, the header waits.
+// - A header with a length byte below 6 is an InvalidLength: it costs its
+//   first byte and the search goes on behind it.
+// - A frame that is not complete, or whose checksum fails, and inside which a
+//   whole frame starts (a height frame with a check of its own, or a QV frame
+//   with a good checksum) costs its first byte ("invalid data2:").
+// - Otherwise a complete frame whose checksum fails is removed as a whole.
 // A waiting frame is kept out of the buffer while the height decoders run, so
 // none of them reads into it, and goes back at Finished unless the caller
 // cleared or replaced the buffer meanwhile.
@@ -57,9 +66,11 @@ public:
     // more it is cleared and the chunk dropped (next() then reports Overflow),
     // otherwise the chunk is appended.
     void start(QByteArray &buffer, const QByteArray &bytes);
-    // Begins a call on the bytes already in the buffer, with no overflow rule:
-    // another receive loop appended them (the 77G radar's update replies share
-    // its configuration stream). Pass HeightProtocol::None to take frames only.
+    // Begins a call on the bytes already in the buffer, with no overflow rule
+    // and frames only: another receive loop appended them and decodes the
+    // heights (the 77G radar's update replies share its configuration stream).
+    // The protocol passed to next() still tells headers inside its height
+    // frames from frames.
     void startOnBuffer(QByteArray &buffer);
 
     // The next event of the current call; Finished once the call is over. The
@@ -73,10 +84,17 @@ private:
     const ReceiveEvent &nextFrame(QByteArray &buffer, HeightProtocol protocol);
     const ReceiveEvent &nextHeight(QByteArray &buffer, HeightProtocol protocol);
     const ReceiveEvent &finish(QByteArray &buffer);
+    void handedBack(const QByteArray &buffer);
 
     Phase phase = Phase::Idle;
     ReceiveEvent event;
     WaitingFrame waiting;
+    // The frame loop has looked at every header before this index.
+    int searchFrom = 0;
+    bool framesOnly = false;
+    // The storage and size the buffer had when the caller got it back.
+    const char *leftData = nullptr;
+    int leftSize = 0;
 };
 
 #endif // QVSTREAMRECEIVER_H

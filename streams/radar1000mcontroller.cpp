@@ -112,7 +112,7 @@ bool Radar1000mController::passUpdateReply(FirmwareUpdate &update, const QByteAr
     switch (quint8(frame.at(QvFrame::CommandOffset))) {
     case QvCommand::EnterUpdate:
         qDebug() << "Radar Enter OTA Mode Decode.";
-        update.enterAnswered();
+        update.enterAnswered(Firmware1000mProcedure::enterReplyStatus(frame));
         return true;
     case QvCommand::UpdateReady:
     case QvCommand::ProgramBlock:
@@ -151,7 +151,7 @@ void Radar1000mController::handleRadarInfo(const QByteArray &frame)
         qDebug() << "reply too short:" << frame.toHex(' ');
         return;
     }
-    deviceText = info->versionText();
+    showVersion(info->versionText());
     markComReplied();
     emit radarInfoReceived(*info);
 }

@@ -20,7 +20,7 @@ Firmware1000mProcedure &Radar77gController::qvUpdateProcedure()
 
 const char *Radar77gController::sharedFrameHeader() const
 {
-    return qvUpdate.state() == FirmwareUpdate::State::Idle ? nullptr : QvFrame::Header;
+    return qvUpdate.awaitsReply() ? QvFrame::Header : nullptr;
 }
 
 void Radar77gController::takeSharedFrames(QByteArray &buffer, int channel)
@@ -30,7 +30,8 @@ void Radar77gController::takeSharedFrames(QByteArray &buffer, int channel)
     QvStreamReceiver receiver;
     receiver.startOnBuffer(buffer);
     for (;;) {
-        const ReceiveEvent &event = receiver.next(buffer, HeightProtocol::None);
+        // The heights come after; their frames may hold 51 56.
+        const ReceiveEvent &event = receiver.next(buffer, heightProtocol());
         switch (event.kind) {
         case ReceiveEvent::Finished:
             return;

@@ -23,8 +23,8 @@ public:
     Firmware1000mProcedure &qvUpdateProcedure();
 
 protected:
-    // Only while the update runs: outside it no 1000M frame is due, and a 51 56
-    // inside a height frame must not take the heights with it.
+    // Only while the update waits for a reply: outside it no 1000M frame is
+    // due, and a 51 56 inside a height frame must not take the heights with it.
     const char *sharedFrameHeader() const override;
     void takeSharedFrames(QByteArray &buffer, int channel) override;
 };

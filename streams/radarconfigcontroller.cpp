@@ -17,6 +17,7 @@ constexpr quint8 kPortConfig = 0x06;
 constexpr quint8 kDeviceInfo = 0x0B;
 constexpr quint8 kEchoData = 0x0C;
 constexpr quint8 kFirmwareBlock = 0x15;
+constexpr quint8 kEnterUpdate = 0x16;
 constexpr quint8 kDetectionParams = 0x3C;
 constexpr quint8 kAdvanceParams = 0x3D;
 
@@ -344,6 +345,11 @@ void RadarConfigController::dispatchFrame(const QByteArray &frame, int channel)
         if (channel == 1)
             update.handleReply(frame);
         break;
+    case kEnterUpdate:
+        // A non-zero status refuses the update.
+        if (const std::optional<WriteAck> ack = WriteAck::fromFrame(frame); ack && channel == 1)
+            update.enterAnswered(ack->status);
+        break;
     default:
         break;
     }
@@ -392,7 +398,12 @@ void RadarConfigController::handleDeviceInfoReply(const QByteArray &frame, int c
         reportShortReply(frame);
         return;
     }
-    deviceText = info->versionText();
+    // Another TCP client's version shows too, as it always has; only the radar
+    // on the active link is the one being updated.
+    if (channel == 1)
+        showVersion(info->versionText(), info->fromBootLoader());
+    else
+        deviceText = info->versionText();
     markComReplied();
     emit deviceInfoReceived(*info);
     // Only the radar on the active link is offered an update: another TCP
@@ -516,7 +527,7 @@ void RadarConfigController::handleDeviceInfoCan(const QByteArray &payload)
     const std::optional<DeviceInfo> info = DeviceInfo::fromCanReply(payload);
     if (!info)
         return;
-    deviceText = info->versionText();
+    showVersion(info->versionText(), info->fromBootLoader());
     markCanReplied();
     emit deviceInfoReceived(*info);
 }

@@ -50,6 +50,12 @@ void RadarController::markOnline()
     onlineTimer.start(kOnlineTimeoutMs);
 }
 
+void RadarController::showVersion(const QString &text, bool fromBootLoader)
+{
+    deviceText = text;
+    emit versionReported(text, fromBootLoader);
+}
+
 void RadarController::markComReplied()
 {
     comReplied = true;

@@ -60,9 +60,13 @@ signals:
     void sendBytes(const QByteArray &bytes);
     // A request for the CAN link.
     void sendCanFrame(const QCanBusFrame &frame);
+    // The radar on the active link told its firmware version (deviceText).
+    void versionReported(const QString &text, bool fromBootLoader);
 
 protected:
     void markOnline();
+    // Keeps the version text the radar on the active link told and passes it on.
+    void showVersion(const QString &text, bool fromBootLoader = false);
     // A device-information answer arrived over a byte-stream link / over CAN.
     void markComReplied();
     void markCanReplied();

@@ -2,11 +2,21 @@
 
 #include "ver2heightdecoder.h"
 
+#include <cstring>
+
 QString ReceiveEvent::reportArgument() const
 {
     if (kind == HeightChecksumError)
         return record.tag;
     return QString::number(command, 16);
+}
+
+void ReceiveEvent::takeFrame(QByteArray &buffer, int pos, int length)
+{
+    kind = Frame;
+    frame.resize(length);
+    std::memcpy(frame.data(), buffer.constData() + pos, size_t(length));
+    buffer.remove(pos, length);
 }
 
 bool ReceiveEvent::takeHeight(QByteArray &buffer, HeightProtocol protocol)

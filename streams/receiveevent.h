@@ -38,6 +38,9 @@ struct ReceiveEvent
     // a height frame.
     QString reportArgument() const;
 
+    // Makes this event a Frame: the length bytes at pos, taken out of buffer.
+    void takeFrame(QByteArray &buffer, int pos, int length);
+
     // Takes the next height frame of protocol out of buffer and makes this event
     // a Height or HeightChecksumError; false, with the event unchanged, when the
     // buffer holds no further complete frame (broken NRA24 frames are dropped on

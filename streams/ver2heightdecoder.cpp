@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr char kVer2Start[] = {'\xAA', '\x55'};
-constexpr int kVer2FrameSize = 22;
+constexpr char kVer2Start[] = {heightFrameFirstByte(HeightProtocol::Ver2), '\x55'};
+constexpr int kVer2FrameSize = heightFrameSize(HeightProtocol::Ver2);
 constexpr int kVer2CheckedSize = 20;
 
 } // namespace

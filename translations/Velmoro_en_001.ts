@@ -474,6 +474,34 @@ Qt %3</translation>
         <translation>Update File Too Large!</translation>
     </message>
     <message>
+        <source>升级进行中!</source>
+        <translation>Update in progress!</translation>
+    </message>
+    <message>
+        <source>未连接!</source>
+        <translation>Not connected!</translation>
+    </message>
+    <message>
+        <source>CAN不支持此升级!</source>
+        <translation>Not available over CAN!</translation>
+    </message>
+    <message>
+        <source>雷达拒绝升级(%1)!</source>
+        <translation>Update refused (%1)!</translation>
+    </message>
+    <message>
+        <source>升级结果未知, 请检查版本!</source>
+        <translation>Update result unknown, check the version!</translation>
+    </message>
+    <message>
+        <source>成功! 版本: %1</source>
+        <translation>Success! Version: %1</translation>
+    </message>
+    <message>
+        <source>成功! 雷达未报告版本, 请检查版本!</source>
+        <translation>Success! The radar reported no version, check the version!</translation>
+    </message>
+    <message>
         <source>是否升级</source>
         <translation>Upgrade Or Not</translation>
     </message>
@@ -794,6 +822,38 @@ Qt %3</translation>
     <message>
         <source>打开文件夹</source>
         <translation>Open Folder</translation>
+    </message>
+    <message>
+        <source>升级进行中!</source>
+        <translation>Update in progress!</translation>
+    </message>
+    <message>
+        <source>未连接!</source>
+        <translation>Not connected!</translation>
+    </message>
+    <message>
+        <source>CAN不支持此升级!</source>
+        <translation>Not available over CAN!</translation>
+    </message>
+    <message>
+        <source>雷达拒绝升级(%1)!</source>
+        <translation>Update refused (%1)!</translation>
+    </message>
+    <message>
+        <source>升级结果未知, 请检查版本!</source>
+        <translation>Update result unknown, check the version!</translation>
+    </message>
+    <message>
+        <source>成功! 版本: %1</source>
+        <translation>Success! Version: %1</translation>
+    </message>
+    <message>
+        <source>成功! 雷达未报告版本, 请检查版本!</source>
+        <translation>Success! The radar reported no version, check the version!</translation>
+    </message>
+    <message>
+        <source>雷达在升级模式中等待, 请点击升级!</source>
+        <translation>Radar Waiting In Update Mode, Press Update!</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "clirun.h"
 #include "radarsimprocess.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +34,10 @@ private:
 };
 
 namespace {
+
+// Frames an update may send again on a clean line: the resend time-out follows
+// the radar's answer times, and under load an answer can come late.
+constexpr int kLateAnswerResends = 3;
 
 void addTransportRows()
 {
@@ -266,40 +271,92 @@ void TestCliE2e::info1000m()
 void TestCliE2e::update_data()
 {
     QTest::addColumn<QString>("family");
-    QTest::addColumn<int>("blockSize"); // the 1000M image keeps the padding of its last block
-    QTest::newRow("24G") << "24G" << 1;
-    QTest::newRow("77G") << "77G" << 240;
-    QTest::newRow("1000M") << "1000M" << 240;
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<int>("extraBlockFrames"); // at most, beyond one per block; -1: not counted
+
+    const QByteArray written("The radar reports the firmware written.");
+    const QByteArray refused("The radar refused the update (status 3).");
+    QTest::newRow("24G") << "24G" << false << QStringList{} << 0 << written << true << 0;
+    QTest::newRow("77G") << "77G" << false << QStringList{} << 0 << written << true << 0;
+    QTest::newRow("1000M") << "1000M" << false << QStringList{} << 0 << written << true << 0;
+    // Over TCP the link has no rate to follow.
+    QTest::newRow("1000M over TCP") << "1000M" << true << QStringList{} << 0 << written << true << 0;
+    QTest::newRow("24G refused") << "24G" << false << QStringList{"--ack-status", "3"} << 3 << refused << false
+                                 << -1;
+    QTest::newRow("1000M refused") << "1000M" << false << QStringList{"--ack-status", "3"} << 3 << refused << false
+                                   << -1;
+    // The radar wrote the image, but its answer was lost and the repeated 0x1E
+    // finds the transfer forgotten: not a failure, an unknown result.
+    QTest::newRow("1000M finish answer lost") << "1000M" << false << QStringList{"--drop-reply", "1e:1"} << 4
+                                              << QByteArray("the result is unknown; check the radar's version.")
+                                              << true << 0;
+    // A block answered 400 ms late goes out again meanwhile (at most four
+    // times: 20, 40, 80, 160 ms); the echoes of those copies send nothing twice.
+    QTest::newRow("1000M slow answer to a block") << "1000M" << false << QStringList{"--delay-reply", "1d:3:400"}
+                                                  << 0 << written << true << 4;
 }
 
 void TestCliE2e::update()
 {
     QFETCH(QString, family);
-    QFETCH(int, blockSize);
+    QFETCH(bool, tcp);
+    QFETCH(QStringList, faults);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+    QFETCH(bool, written);
+    QFETCH(int, extraBlockFrames);
+
     QByteArray image;
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 2400; ++i)
         image.append(char(i * 7 + i / 256));
     const QString firmware = directory.filePath(QStringLiteral("firmware.hex"));
     QFile file(firmware);
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(image);
     file.close();
 
-    const auto simulator = startSimulator(false, {QStringLiteral("--family"), family, QStringLiteral("--strict-baud")});
+    QStringList options{QStringLiteral("--family"), family, QStringLiteral("--rate"), QStringLiteral("0")};
+    if (!tcp)
+        options << QStringLiteral("--strict-baud");
+    const auto simulator = startSimulator(tcp, options + faults);
     QVERIFY(simulator->isRunning());
+    QElapsedTimer clock;
+    clock.start();
     const CliRun run = CliRun::of(QStringList{QStringLiteral("--family"), family} + linkTo(*simulator)
                                   + QStringList{QStringLiteral("update"), firmware, QStringLiteral("--password-file"),
                                                 passwordFile});
-    QCOMPARE_EXIT(run, 0);
-    QVERIFY2(run.err.contains("progress 100%\n"), run.err.constData());
+    QCOMPARE_EXIT(run, exitCode);
+    QVERIFY2(run.err.endsWith(message + "\n"), run.err.constData());
     QVERIFY(!run.err.contains("2753"));
+    if (exitCode == 3)
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
 
-    const int padded = (image.size() + blockSize - 1) / blockSize * blockSize;
-    const QByteArray expected = image + QByteArray(padded - image.size(), '\0');
-    QFile written(simulator->imagePath());
-    QTRY_VERIFY(written.exists());
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll(), expected);
+    const bool qvFamily = family != QLatin1String("24G");
+    const int blockSize = qvFamily ? 240 : 64;
+    const int blocks = (image.size() + blockSize - 1) / blockSize;
+    QFile imageFile(simulator->imagePath());
+    if (!written) {
+        QVERIFY(!imageFile.exists());
+        return;
+    }
+    QVERIFY2(run.err.contains("progress 100%\n"), run.err.constData());
+    // The 1000M image keeps the padding of its last block.
+    const QByteArray expected = qvFamily ? image + QByteArray(blocks * 240 - image.size(), '\0') : image;
+    QTRY_VERIFY(imageFile.exists());
+    QVERIFY(imageFile.open(QIODevice::ReadOnly));
+    QCOMPARE(imageFile.readAll(), expected);
+
+    int blockFrames = 0;
+    const quint8 blockCommand = qvFamily ? 0x1D : 0x15;
+    for (const QByteArray &request : simulator->requests())
+        blockFrames += request.size() > 2 && quint8(request.at(2)) == blockCommand
+                       && request.size() == (qvFamily ? 248 : 86);
+    QVERIFY2(blockFrames >= blocks && blockFrames <= blocks + extraBlockFrames + kLateAnswerResends,
+             qPrintable(QStringLiteral("%1 block frames for %2 blocks").arg(blockFrames).arg(blocks)));
 }
 
 void TestCliE2e::silentRadarExits4_data()

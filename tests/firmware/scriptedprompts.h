@@ -31,6 +31,7 @@ public:
     void inform(const QString &title, const QString &text) override;
     void warn(const QString &title, const QString &text) override;
     void showFileChooser(const QString &caption, const QString &filter) override;
+    bool isFileChooserOpen() const override { return fileChooserOpen; }
 
     // The user's side of the open chooser.
     void pickFile(const QString &fileName);

@@ -164,8 +164,10 @@ void TestUserPrompts::fileChooser()
     QSignalSpy cancelled(&prompts, &UserPrompts::fileChoiceCancelled);
     const QString filter = QStringLiteral("VDP文件 (*.vdp);;HEX文件 (*.hex);;所有文件 (*)");
 
+    QVERIFY(!prompts.isFileChooserOpen());
     prompts.showFileChooser(QString(), filter);
     prompts.showFileChooser(QString(), filter);
+    QVERIFY(prompts.isFileChooserOpen());
     const QList<QFileDialog *> dialogs = form.findChildren<QFileDialog *>();
     QCOMPARE(dialogs.size(), 1);
     QFileDialog *dialog = dialogs.first();
@@ -182,11 +184,13 @@ void TestUserPrompts::fileChooser()
     QCOMPARE(QFileInfo(chosen.at(0).at(0).toString()).canonicalFilePath(),
              QFileInfo(firmware.fileName()).canonicalFilePath());
     QVERIFY(!dialog->isVisible());
+    QVERIFY(!prompts.isFileChooserOpen());
 
     prompts.showFileChooser(QString(), filter);
     QVERIFY(dialog->isVisible());
     dialog->reject();
     QCOMPARE(cancelled.count(), 1);
+    QVERIFY(!prompts.isFileChooserOpen());
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(form.findChildren<QFileDialog *>().size(), 1);
 }

@@ -2,7 +2,6 @@
 #include "englishtranslation.h"
 #include "model1form.h"
 #include "rangespinbox.h"
-#include "scriptedprompts.h"
 #include "ui_basedialog.h"
 
 #include <QComboBox>
@@ -29,7 +28,6 @@ private slots:
     void detectionReports_data();
     void detectionReports();
     void ver2Heights();
-    void passwordAtEveryPress();
     void englishKeepsShownValues();
     void invalidValuesAreNotWritten_data();
     void invalidValuesAreNotWritten();
@@ -90,7 +88,8 @@ void TestModel1Form::construction()
     auto *protocol = formWidget<QComboBox>(form, "comboBoxProtoNum");
     QCOMPARE(protocol->count(), 12);
     QCOMPARE(protocol->itemText(11), QStringLiteral("11"));
-    QVERIFY(!formWidget<QProgressBar>(form, "progressBar")->isTextVisible());
+    // The bar shows its percentage.
+    QVERIFY(formWidget<QProgressBar>(form, "progressBar")->isTextVisible());
 
     auto *serialRates = form.comForm.findChild<QComboBox *>(QStringLiteral("comboBoxComPortBaud"));
     QStringList rates;
@@ -217,30 +216,6 @@ void TestModel1Form::ver2Heights()
     QCOMPARE(heights.size(), 3);
     QCOMPARE(labelText(form, "labelFinalHeight"), QStringLiteral("12.300m"));
     QCOMPARE(traffic.reportTexts(), QStringList{QStringLiteral("校验和错误(VER2)!")});
-}
-
-void TestModel1Form::passwordAtEveryPress()
-{
-    Model1Form form;
-    ScriptedPrompts prompts;
-    form.setUserPrompts(&prompts);
-    Traffic traffic(&form);
-    auto *update = formWidget<QPushButton>(form, "pushButtonUpdate");
-
-    prompts.yesNoAnswers = {true, true, true};
-    prompts.passwordAnswers = {QStringLiteral("1234"), QStringLiteral("2753"), QStringLiteral("2753")};
-    update->click();
-    QVERIFY(traffic.serialFrames().isEmpty());
-    QCOMPARE(prompts.prompts.last().kind, QStringLiteral("warning"));
-
-    update->click();
-    update->click();
-    const QByteArray enter = hex("5156 1b 0e 00 5aa5817e 9669c33c cc");
-    QCOMPARE(traffic.serialFrames(), (QList<QByteArray>{enter, enter}));
-    int passwordPrompts = 0;
-    for (const ScriptedPrompts::Prompt &prompt : prompts.prompts)
-        passwordPrompts += prompt.kind == QLatin1String("password");
-    QCOMPARE(passwordPrompts, 3);
 }
 
 void TestModel1Form::englishKeepsShownValues()

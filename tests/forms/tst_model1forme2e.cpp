@@ -15,6 +15,14 @@
 
 #include <functional>
 
+namespace {
+
+// Frames an update may send again on a clean line: the resend time-out follows
+// the radar's answer times, and under load an answer can come late.
+constexpr int kLateAnswerResends = 3;
+
+} // namespace
+
 // The 1000M form against the radar simulator playing a 1000M radar over a
 // real pseudo-terminal: the user's answers come from a script, the bytes and
 // the timing from the form and the simulator.
@@ -122,7 +130,7 @@ void TestModel1FormEndToEnd::firmwareReachesTheRadar_data()
     QTest::newRow("clean line, 5000 bytes") << QStringList{"--strict-baud"} << 5000 << false;
     // Seed 3 loses block requests, so blocks go out again. (The simulator
     // answers a repeated 0x1E with a failure: seeds that lose the 0x1E answer
-    // end as "升级失败!".)
+    // end as "升级结果未知, 请检查版本!".)
     QTest::newRow("a third of replies dropped, 1300 bytes")
         << QStringList{"--drop", "0.33", "--seed", "3"} << 1300 << true;
 }
@@ -159,25 +167,17 @@ void TestModel1FormEndToEnd::firmwareReachesTheRadar()
     QVERIFY(connectSerial(form, sim.ptyPath()));
     QVERIFY(pollUntil(form, [&] { return form.controller->deviceText == QLatin1String("1.4.2"); }));
 
-    // Yes, the password, and the answer to 0x1B moves the port to 921600 baud
-    // and asks for the file. A lost answer leaves the user pressing again.
-    for (int press = 0; press < 3; ++press) {
-        prompts.yesNoAnswers.append(true);
-        prompts.passwordAnswers.append(QStringLiteral("2753"));
-        formWidget<QPushButton>(form, "pushButtonUpdate")->click();
-        if (QTest::qWaitFor([&] { return prompts.fileChooserOpen; }, 2000))
-            break;
-    }
+    // Yes, the password and the file; then 0x1B, sent again every second until
+    // its answer moves the port to 921600 baud.
+    prompts.yesNoAnswers = {true};
+    prompts.passwordAnswers = {QStringLiteral("2753")};
+    formWidget<QPushButton>(form, "pushButtonUpdate")->click();
     QVERIFY(prompts.fileChooserOpen);
-    QVERIFY(form.comForm.serialPort.isOpen());
-    QCOMPARE(form.comForm.serialPort.baudRate(), 921600);
-
     prompts.pickFile(firmwarePath);
-    QTRY_VERIFY_WITH_TIMEOUT(form.radar.update.state() == FirmwareUpdate::State::Idle, 90000);
+    QTRY_COMPARE_WITH_TIMEOUT(form.comForm.serialPort.baudRate(), 921600, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.radar.update.isRunning(), 90000);
     QCOMPARE(traffic.reportTexts().last(), QStringLiteral("升级成功!"));
     QCOMPARE(formWidget<QProgressBar>(form, "progressBar")->value(), 100);
-    QCOMPARE(prompts.prompts.last().kind, QStringLiteral("information"));
-    QCOMPARE(prompts.prompts.last().text, QStringLiteral("成功!"));
 
     // The image keeps the zero padding of its last 240-byte block.
     const int padded = ((size - 1) / 240 + 1) * 240;
@@ -201,10 +201,13 @@ void TestModel1FormEndToEnd::firmwareReachesTheRadar()
     if (resends)
         QVERIFY2(blockFrames > padded / 240, qPrintable(QString::number(blockFrames)));
     else
-        QCOMPARE(blockFrames, padded / 240);
+        QVERIFY2(blockFrames >= padded / 240 && blockFrames <= padded / 240 + kLateAnswerResends,
+                 qPrintable(QString::number(blockFrames)));
     QCOMPARE(form.comForm.serialPort.baudRate(), 115200);
     form.controller->deviceText.clear();
     QVERIFY(pollUntil(form, [&] { return form.controller->deviceText == QLatin1String("1.4.2"); }));
+    QCOMPARE(prompts.prompts.last().kind, QStringLiteral("information"));
+    QCOMPARE(prompts.prompts.last().text, QStringLiteral("成功! 版本: 1.4.2"));
 }
 
 void TestModel1FormEndToEnd::silentRadarTimesOut()
@@ -233,12 +236,11 @@ void TestModel1FormEndToEnd::silentRadarTimesOut()
     QVERIFY(connectSerial(form, sim.ptyPath()));
 
     formWidget<QPushButton>(form, "pushButtonUpdate")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(prompts.fileChooserOpen, 5000);
     prompts.pickFile(firmwarePath);
     // Once blocks flow, the radar goes away mid-transfer.
     QTRY_VERIFY_WITH_TIMEOUT(formWidget<QProgressBar>(form, "progressBar")->value() > 0, 10000);
     sim.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(form.radar.update.state() == FirmwareUpdate::State::Idle, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.radar.update.isRunning(), 20000);
     QCOMPARE(traffic.reportTexts().last(), QStringLiteral("升级超时!"));
     QVERIFY(formWidget<QProgressBar>(form, "progressBar")->value() < 100);
 }

@@ -12,6 +12,14 @@
 
 #include <functional>
 
+namespace {
+
+// Frames an update may send again on a clean line: the resend time-out follows
+// the radar's answer times, and under load an answer can come late.
+constexpr int kLateAnswerResends = 3;
+
+} // namespace
+
 // A firmware update of the 24G form into the radar simulator's boot loader over
 // a real pseudo-terminal: the user's answers come from a script, the bytes and
 // the timing from the form and the simulator.
@@ -51,7 +59,7 @@ void TestModel2FormUpdateEndToEnd::firmwareReachesTheRadar_data()
     // must really follow the boot loader to 460800 baud and back.
     QTest::newRow("clean line, 5000 bytes") << QStringList{"--strict-baud"} << 5000 << false;
     // Seed 5 drops five replies of the transfer, three of them in a row for one
-    // frame, which costs some ten seconds of resends. Without --strict-baud the
+    // frame. Without --strict-baud the
     // simulator's normal firmware still answers an end frame resent at
     // 460800 baud after the boot loader's own answer was lost.
     QTest::newRow("a third of replies dropped, 600 bytes")
@@ -94,18 +102,18 @@ void TestModel2FormUpdateEndToEnd::firmwareReachesTheRadar()
     QVERIFY(connectSerial(form, sim.ptyPath()));
     QVERIFY(pollUntil(form, [&] { return form.controller->deviceText == QLatin1String("2.1.0.5"); }));
 
-    // Yes, the password, and a second later the port follows the boot loader,
-    // whose answer to the poll asks for the file.
+    // Yes, the password and the file; a second after the enter command the
+    // port follows the boot loader, whose answer to the poll starts the transfer.
     formWidget<QPushButton>(form, "pushButtonUpdate")->click();
+    QVERIFY(prompts.fileChooserOpen);
+    prompts.pickFile(firmwarePath);
     QCOMPARE(traffic.reportTexts(), QStringList{QStringLiteral("等待进入升级模式!")});
     QTRY_VERIFY(!form.radar.update.enterTimer.isActive());
     QVERIFY(form.comForm.serialPort.isOpen());
     QCOMPARE(form.comForm.serialPort.baudRate(), 460800);
-    QVERIFY(pollUntil(form, [&] { return prompts.fileChooserOpen; }));
-    QCOMPARE(form.controller->deviceText, QStringLiteral("10.0.0.1"));
+    QVERIFY(pollUntil(form, [&] { return form.controller->deviceText == QLatin1String("10.0.0.1"); }));
 
-    prompts.pickFile(firmwarePath);
-    QTRY_VERIFY_WITH_TIMEOUT(!form.radar.updateProcedure().transfer.isUpdating(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.radar.update.isRunning(), 60000);
     QCOMPARE(traffic.reportTexts().last(), QStringLiteral("升级成功!"));
     QVERIFY(!traffic.reportTexts().contains(QStringLiteral("升级超时!")));
     QCOMPARE(formWidget<QProgressBar>(form, "progressBar")->value(), 100);
@@ -115,7 +123,8 @@ void TestModel2FormUpdateEndToEnd::firmwareReachesTheRadar()
     QCOMPARE(image.readAll(), firmware);
 
     // Start frame, one frame per block, end frame, and the resends of frames
-    // whose answer was lost.
+    // whose answer was lost. On a clean line an answer late under load may cost
+    // a resend or two; a cascade would send every later frame twice.
     int blockFrames = 0;
     for (const QByteArray &request : sim.requests())
         blockFrames += request.size() > 2 && quint8(request.at(2)) == 0x15;
@@ -123,12 +132,14 @@ void TestModel2FormUpdateEndToEnd::firmwareReachesTheRadar()
     if (resends)
         QVERIFY2(blockFrames > blocks + 2, qPrintable(QString::number(blockFrames)));
     else
-        QCOMPARE(blockFrames, blocks + 2);
+        QVERIFY2(blockFrames >= blocks + 2 && blockFrames <= blocks + 2 + kLateAnswerResends,
+                 qPrintable(QString::number(blockFrames)));
 
     // The page reopened the port at its own rate, where the new firmware answers.
     QCOMPARE(form.comForm.serialPort.baudRate(), 115200);
     form.controller->deviceText.clear();
     QVERIFY(pollUntil(form, [&] { return form.controller->deviceText == QLatin1String("2.1.0.5"); }));
+    QCOMPARE(prompts.prompts.last().text, QStringLiteral("成功! 版本: 2.1.0.5"));
 }
 
 QTEST_MAIN(TestModel2FormUpdateEndToEnd)

@@ -2,7 +2,9 @@
 #include "formtesthelpers.h"
 #include "model2form.h"
 #include "model77gform.h"
+#include "ptypair.h"
 #include "scriptedprompts.h"
+#include "testfile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,9 +13,15 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+// A device-information reply from the boot loader (version 10.0.0.1).
+const QByteArray kBootLoaderAnswer = hex("4B4C0B 0F00 000000 1600 0A000001 D2");
+} // namespace
 
 // The 77G form against the 24G form it is built from: only the differences of
 // the 77G family, and that the 77G texts stay Chinese.
@@ -27,11 +35,15 @@ private slots:
     void differencesFrom24G();
     void hiddenPortsStillWritten();
     void bootLoaderOffersThe24GUpdate();
+    void fileGoesToTheUpdateThatAsked();
     void englishLeavesThe77GGroupsChinese();
     void invalidValuesAreNotWritten_data();
     void invalidValuesAreNotWritten();
 
 private:
+    QTemporaryDir directory;
+    QString firmwarePath;
+
     static QStringList itemTexts(const QComboBox *box)
     {
         QStringList texts;
@@ -50,6 +62,9 @@ private:
 void TestModel77gForm::initTestCase()
 {
     qRegisterMetaType<QCanBusFrame>();
+    QVERIFY(directory.isValid());
+    firmwarePath = directory.filePath(QStringLiteral("radar.mtp"));
+    QVERIFY(writeTestFile(firmwarePath, QByteArray(500, '\x5a')));
 }
 
 void TestModel77gForm::differencesFrom24G_data()
@@ -111,6 +126,8 @@ void TestModel77gForm::differencesFrom24G()
 
     // The visible update button: which update it starts, and how often it asks
     // for the password.
+    PtyPair pty;
+    QVERIFY(connectSerial(*form, pty.slavePath()));
     ScriptedPrompts prompts;
     form->setUserPrompts(&prompts);
     Traffic traffic(form.get());
@@ -118,7 +135,11 @@ void TestModel77gForm::differencesFrom24G()
         prompts.yesNoAnswers.append(true);
         prompts.passwordAnswers.append(QStringLiteral("2753"));
         formWidget<QPushButton>(*form, "pushButtonUpdate")->click();
+        if (press == 0)
+            prompts.cancelFileChoice();
     }
+    QVERIFY(traffic.serialFrames().isEmpty());
+    prompts.pickFile(firmwarePath);
     QCOMPARE(traffic.serialFrames().first(), updateFrame);
     int passwordsAsked = 0;
     for (const ScriptedPrompts::Prompt &prompt : prompts.prompts)
@@ -154,15 +175,53 @@ void TestModel77gForm::bootLoaderOffersThe24GUpdate()
     ScriptedPrompts prompts;
     Model77gForm form;
     form.setUserPrompts(&prompts);
+    Traffic traffic(&form);
     // A radar that answers from its boot loader (version 10.0.0.1).
-    form.radar.receiveBytes(hex("4B4C0B 0F00 000000 1600 0A000001 D2"));
+    form.radar.receiveBytes(kBootLoaderAnswer);
     QVERIFY(prompts.fileChooserOpen);
-    QCOMPARE(form.radar.update.state(), FirmwareUpdate::State::ChoosingFile);
+    QCOMPARE(prompts.prompts.last().text, QStringLiteral("VDP文件 (*.vdp);;HEX文件 (*.hex);;所有文件 (*)"));
 
     // The choice goes to the 24G update that asked, not to the 1000M one.
     prompts.cancelFileChoice();
-    QCOMPARE(form.radar.update.state(), FirmwareUpdate::State::Declined);
-    QCOMPARE(form.radar77g.qvUpdate.state(), FirmwareUpdate::State::Idle);
+    QCOMPARE(traffic.reportTexts(), QStringList{QStringLiteral("升级取消!")});
+    form.radar.receiveBytes(kBootLoaderAnswer);
+    QCOMPARE(traffic.reportTexts().last(), QStringLiteral("雷达在升级模式中等待, 请点击升级!"));
+    QVERIFY(!prompts.fileChooserOpen);
+    QVERIFY(!form.radar77g.qvUpdate.isRunning());
+}
+
+// The chooser the visible (1000M) update opened stays that update's: a boot
+// loader's answer meanwhile offers nothing, and the file goes to the 1000M
+// update; while it runs, neither a boot loader's answer nor the button starts
+// another one.
+void TestModel77gForm::fileGoesToTheUpdateThatAsked()
+{
+    PtyPair pty;
+    ScriptedPrompts prompts;
+    Model77gForm form;
+    form.setUserPrompts(&prompts);
+    QVERIFY(connectSerial(form, pty.slavePath()));
+    Traffic traffic(&form);
+
+    prompts.yesNoAnswers = {true};
+    prompts.passwordAnswers = {QStringLiteral("2753")};
+    formWidget<QPushButton>(form, "pushButtonUpdate")->click();
+    QCOMPARE(prompts.prompts.last().title, QStringLiteral("选择升级文件"));
+    const int prompted = prompts.prompts.size();
+    form.radar.receiveBytes(kBootLoaderAnswer);
+    QCOMPARE(prompts.prompts.size(), prompted);
+
+    prompts.pickFile(firmwarePath);
+    QCOMPARE(traffic.serialFrames(), QList<QByteArray>{hex("5156 1b 0e 00 5aa5817e 9669c33c cc")});
+    QVERIFY(form.radar77g.qvUpdate.isRunning());
+    QVERIFY(!form.radar.update.isRunning());
+
+    form.radar.receiveBytes(kBootLoaderAnswer);
+    QCOMPARE(prompts.prompts.size(), prompted);
+    formWidget<QPushButton>(form, "pushButtonUpdate")->click();
+    QCOMPARE(prompts.prompts.size(), prompted);
+    QCOMPARE(traffic.reportTexts().last(), QStringLiteral("升级进行中!"));
+    QCOMPARE(traffic.serialFrames().size(), 1);
 }
 
 void TestModel77gForm::englishLeavesThe77GGroupsChinese()

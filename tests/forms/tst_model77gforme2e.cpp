@@ -117,18 +117,17 @@ void TestModel77gFormEndToEnd::firmwareReachesTheRadar()
     QVERIFY(connectSerial(form, sim.ptyPath()));
     QTRY_COMPARE_WITH_TIMEOUT(form.controller->deviceText, QStringLiteral("3.0.1.2"), kTimeoutMs);
 
+    // The file first; then 0x1B, whose answer moves the port to 921600 baud.
     prompts.yesNoAnswers = {true};
     prompts.passwordAnswers = {QStringLiteral("2753")};
     formWidget<QPushButton>(form, "pushButtonUpdate")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(prompts.fileChooserOpen, kTimeoutMs);
+    QVERIFY(prompts.fileChooserOpen);
     QCOMPARE(prompts.prompts.last().title, QStringLiteral("选择升级文件"));
-    QCOMPARE(form.comForm.serialPort.baudRate(), 921600);
-
     prompts.pickFile(firmwarePath);
-    QTRY_VERIFY_WITH_TIMEOUT(form.radar77g.qvUpdate.state() == FirmwareUpdate::State::Idle, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(form.comForm.serialPort.baudRate(), 921600, kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.radar77g.qvUpdate.isRunning(), 60000);
     QVERIFY(traffic.reportTexts().contains(QStringLiteral("升级成功!")));
     QCOMPARE(formWidget<QProgressBar>(form, "progressBar")->value(), 100);
-    QCOMPARE(prompts.prompts.last().text, QStringLiteral("成功!"));
     // The 24G update and its bar did not move.
     QCOMPARE(form.radar.update.state(), FirmwareUpdate::State::Idle);
     QCOMPARE(form.findChild<QProgressBar *>(QStringLiteral("progressBar24G"))->value(), 0);
@@ -139,10 +138,11 @@ void TestModel77gFormEndToEnd::firmwareReachesTheRadar()
     QVERIFY(image.open(QIODevice::ReadOnly));
     QCOMPARE(image.readAll(), firmware + QByteArray(padded - firmware.size(), '\0'));
 
-    // Back at the user's rate the radar answers again.
+    // Back at the user's rate the radar answers again, and the box shows its version.
     QCOMPARE(form.comForm.serialPort.baudRate(), 115200);
     form.controller->deviceText.clear();
     QTRY_COMPARE_WITH_TIMEOUT(form.controller->deviceText, QStringLiteral("3.0.1.2"), kTimeoutMs);
+    QCOMPARE(prompts.prompts.last().text, QStringLiteral("成功! 版本: 3.0.1.2"));
 }
 
 QTEST_MAIN(TestModel77gFormEndToEnd)

@@ -49,6 +49,41 @@ QByteArray firmwareBytes(int size)
     return bytes;
 }
 
+// Prepares the file and starts at time 0 with the start frame.
+Step begin(FirmwareBlockTransfer &transfer, const QString &path)
+{
+    const Outcome prepared = transfer.prepare(path);
+    return prepared == Outcome::None ? transfer.start(0) : Step{QByteArray(), std::nullopt, prepared};
+}
+
+// Runs the transfer's time-outs until `until`: the times at which it sent
+// something, and how it ended (None if it did not).
+struct Timeline
+{
+    QList<qint64> sends;
+    QByteArray lastPayload;
+    Outcome outcome = Outcome::None;
+    qint64 endedAt = -1;
+};
+
+Timeline runUntil(FirmwareBlockTransfer &transfer, qint64 until)
+{
+    Timeline timeline;
+    for (std::optional<qint64> at = transfer.deadline(); at && *at <= until; at = transfer.deadline()) {
+        const Step step = transfer.timeout(*at);
+        if (!step.payload.isEmpty()) {
+            timeline.sends << *at;
+            timeline.lastPayload = step.payload;
+        }
+        if (step.outcome != Outcome::None) {
+            timeline.outcome = step.outcome;
+            timeline.endedAt = *at;
+            break;
+        }
+    }
+    return timeline;
+}
+
 } // namespace
 
 class TestFirmwareBlockTransfer : public QObject
@@ -69,11 +104,10 @@ private slots:
     void progress_data();
     void progress();
 
-    void resendLastFrameAfterTenSilentTicks_data();
-    void resendLastFrameAfterTenSilentTicks();
-    void fifthResendTimesOut();
-    void blockRequestRestartsTheCount();
-    void otherStatusLeavesTheCountRunning();
+    void resendTimeline_data();
+    void resendTimeline();
+    void echoOfAnAnswerIgnored();
+    void otherStatusIsNoAnswer();
 
     void radarResult_data();
     void radarResult();
@@ -132,7 +166,7 @@ void TestFirmwareBlockTransfer::blockLayout()
 
     const QString path = writeFile(QByteArray(size, '\x5A'));
     FirmwareBlockTransfer transfer;
-    const Step step = transfer.start(path);
+    const Step step = begin(transfer, path);
     QCOMPARE(step.outcome, Outcome::None);
     QCOMPARE(step.payload, QByteArray::fromHex("00"));
     QVERIFY(!step.progress);
@@ -142,11 +176,11 @@ void TestFirmwareBlockTransfer::blockLayout()
     QCOMPARE(transfer.lastBlockSize(), lastSize);
 
     // The last block carries the last block size, and asking past it gets the end frame.
-    const Step last = transfer.handleReply(blockRequest(quint16(blocks - 1)));
+    const Step last = transfer.handleReply(blockRequest(quint16(blocks - 1)), 0);
     QCOMPARE(last.payload.size(), FirmwareBlockTransfer::RecordSize);
     QCOMPARE(int(quint8(last.payload.at(3))), lastSize);
     QCOMPARE(last.progress, std::optional<int>(100));
-    const Step end = transfer.handleReply(blockRequest(quint16(blocks)));
+    const Step end = transfer.handleReply(blockRequest(quint16(blocks)), 0);
     QCOMPARE(end.payload, endPayload);
     QCOMPARE(transfer.blockPosition(), -1);
 }
@@ -165,12 +199,12 @@ void TestFirmwareBlockTransfer::wholeFileInOrder()
     QFETCH(int, size);
     const QByteArray file = firmwareBytes(size);
     FirmwareBlockTransfer transfer;
-    QCOMPARE(transfer.start(writeFile(file)).outcome, Outcome::None);
+    QCOMPARE(begin(transfer, writeFile(file)).outcome, Outcome::None);
 
     QByteArray sent;
     const quint16 blocks = quint16(transfer.blockCount());
     for (quint16 index = 0; index < blocks; ++index) {
-        const QByteArray record = transfer.handleReply(blockRequest(index)).payload;
+        const QByteArray record = transfer.handleReply(blockRequest(index), 0).payload;
         QCOMPARE(record.size(), 69);
         QCOMPARE(record.at(0), '\x01');
         QCOMPARE(quint16(quint8(record.at(1)) | quint8(record.at(2)) << 8), index);
@@ -185,7 +219,7 @@ void TestFirmwareBlockTransfer::wholeFileInOrder()
         sent += data;
     }
     QCOMPARE(sent, file);
-    const Step end = transfer.handleReply(blockRequest(blocks));
+    const Step end = transfer.handleReply(blockRequest(blocks), 0);
     QCOMPARE(end.payload, QByteArray::fromHex("02") + char(blocks & 0xFF) + char(blocks >> 8));
     QVERIFY(transfer.isUpdating());
 }
@@ -233,10 +267,10 @@ void TestFirmwareBlockTransfer::blockRecordBytes()
     QFETCH(QByteArray, record);
 
     FirmwareBlockTransfer transfer;
-    transfer.start(writeFile(file));
+    begin(transfer, writeFile(file));
     QByteArray payload;
     for (int index : requests)
-        payload = transfer.handleReply(blockRequest(quint16(index))).payload;
+        payload = transfer.handleReply(blockRequest(quint16(index)), 0).payload;
     QCOMPARE(payload.toHex(' '), record.toHex(' '));
 }
 
@@ -259,8 +293,8 @@ void TestFirmwareBlockTransfer::endFrame()
     QFETCH(QByteArray, endPayload);
 
     FirmwareBlockTransfer transfer;
-    transfer.start(writeFile(firmwareBytes(size)));
-    const Step step = transfer.handleReply(blockRequest(quint16(requestedIndex)));
+    begin(transfer, writeFile(firmwareBytes(size)));
+    const Step step = transfer.handleReply(blockRequest(quint16(requestedIndex)), 0);
     QCOMPARE(step.payload, endPayload);
     QCOMPARE(step.progress, std::optional<int>(100));
     QCOMPARE(step.outcome, Outcome::None);
@@ -292,141 +326,147 @@ void TestFirmwareBlockTransfer::progress()
     QFETCH(int, percent);
 
     FirmwareBlockTransfer transfer;
-    transfer.start(writeFile(firmwareBytes(blocks * 64)));
-    QCOMPARE(transfer.handleReply(blockRequest(quint16(requestedIndex))).progress, std::optional<int>(percent));
+    begin(transfer, writeFile(firmwareBytes(blocks * 64)));
+    QCOMPARE(transfer.handleReply(blockRequest(quint16(requestedIndex)), 0).progress, std::optional<int>(percent));
 }
 
-void TestFirmwareBlockTransfer::resendLastFrameAfterTenSilentTicks_data()
+void TestFirmwareBlockTransfer::resendTimeline_data()
 {
-    QTest::addColumn<QList<int>>("requests");
+    QTest::addColumn<QList<int>>("requests"); // answered 10 ms apart, from t = 10
     QTest::addColumn<QByteArray>("resent");
+    QTest::addColumn<QList<qint64>>("resendTimes");
+    QTest::addColumn<qint64>("timedOutAt");
+    QTest::addColumn<Outcome>("outcome");
 
-    QTest::newRow("start frame") << QList<int>{} << QByteArray::fromHex("00");
+    // Before any answer the specified rhythm: every 2 s, and 10 s end it.
+    QTest::newRow("start frame unanswered")
+        << QList<int>{} << QByteArray::fromHex("00") << QList<qint64>{2000, 4000, 6000, 8000} << qint64(10000)
+        << Outcome::TimedOut;
+    // Answers after 10 ms: 30 ms (10 + 4 x 5), 25 ms (10 + 4 x 3.75), ...,
+    // at least 20 ms; doubling up to 2 s.
     QTest::newRow("block 1 of 3")
-        << QList<int>{0, 1}
-        << QByteArray::fromHex("01 0100 40") + QByteArray(64, '\x33') + QByteArray::fromHex("c0");
-    QTest::newRow("end frame") << QList<int>{0, 1, 2, 3} << QByteArray::fromHex("020300");
+        << QList<int>{0, 1} << QByteArray::fromHex("01 0100 40") + QByteArray(64, '\x33') + QByteArray::fromHex("c0")
+        << QList<qint64>{45, 95, 195, 395, 795, 1595, 3195, 5195, 7195, 9195} << qint64(10020)
+        << Outcome::TimedOut;
+    // Every block was taken: the boot loader may have written the image.
+    QTest::newRow("end frame")
+        << QList<int>{0, 1, 2, 3} << QByteArray::fromHex("020300")
+        << QList<qint64>{60, 100, 180, 340, 660, 1300, 2580, 4580, 6580, 8580} << qint64(10040)
+        << Outcome::ResultUnknown;
 }
 
-void TestFirmwareBlockTransfer::resendLastFrameAfterTenSilentTicks()
+// The frame in flight goes out again when its time-out passes; 10 s after the
+// last answer the transfer ends as timed out (with an unknown result after the
+// end frame) and sends nothing more.
+void TestFirmwareBlockTransfer::resendTimeline()
 {
     QFETCH(QList<int>, requests);
     QFETCH(QByteArray, resent);
+    QFETCH(QList<qint64>, resendTimes);
+    QFETCH(qint64, timedOutAt);
+    QFETCH(Outcome, outcome);
 
     FirmwareBlockTransfer transfer;
-    transfer.start(writeFile(QByteArray(130, '\x33')));
-    for (int index : requests)
-        transfer.handleReply(blockRequest(quint16(index)));
-
-    for (int tick = 1; tick < 10; ++tick)
-        QVERIFY2(transfer.tick().payload.isEmpty(), qPrintable(QStringLiteral("tick %1").arg(tick)));
-    const Step resend = transfer.tick();
-    QCOMPARE(resend.payload.toHex(' '), resent.toHex(' '));
-    QCOMPARE(resend.outcome, Outcome::None);
-    QVERIFY(!resend.progress);
-    QVERIFY(transfer.isUpdating());
-}
-
-// Ten seconds of silence: resends at ticks 10, 20, 30, 40 and 50; the fifth ends it.
-void TestFirmwareBlockTransfer::fifthResendTimesOut()
-{
-    FirmwareBlockTransfer transfer;
-    transfer.start(writeFile(firmwareBytes(130)));
-
-    QList<int> resendTicks;
-    for (int tick = 1; tick <= 49; ++tick) {
-        const Step step = transfer.tick();
-        QCOMPARE(step.outcome, Outcome::None);
-        if (!step.payload.isEmpty())
-            resendTicks << tick;
+    begin(transfer, writeFile(QByteArray(130, '\x33')));
+    qint64 now = 0;
+    for (int index : requests) {
+        now += 10;
+        QVERIFY(!transfer.handleReply(blockRequest(quint16(index)), now).payload.isEmpty());
     }
-    QCOMPARE(resendTicks, (QList<int>{10, 20, 30, 40}));
-    QVERIFY(transfer.isUpdating());
 
     QTest::ignoreMessage(QtDebugMsg, "Update Timeout.");
-    const Step last = transfer.tick();
-    QCOMPARE(last.payload, QByteArray::fromHex("00"));
-    QCOMPARE(last.outcome, Outcome::TimedOut);
+    const Timeline timeline = runUntil(transfer, 20000);
+    QCOMPARE(timeline.sends, resendTimes);
+    QCOMPARE(timeline.lastPayload.toHex(' '), resent.toHex(' '));
+    QCOMPARE(timeline.outcome, outcome);
+    QCOMPARE(timeline.endedAt, timedOutAt);
     QVERIFY(!transfer.isUpdating());
     QCOMPARE(transfer.blockPosition(), 0);
-    QCOMPARE(transfer.lastBlockSize(), 0);
-
-    for (int tick = 0; tick < 20; ++tick)
-        QVERIFY(transfer.tick().payload.isEmpty());
-    QVERIFY(transfer.handleReply(blockRequest(0)).payload.isEmpty());
+    QVERIFY(!transfer.deadline());
+    QVERIFY(transfer.timeout(30000).payload.isEmpty());
+    QVERIFY(transfer.handleReply(blockRequest(0), 30000).payload.isEmpty());
 }
 
-// A block request clears both the tick and the resend count.
-void TestFirmwareBlockTransfer::blockRequestRestartsTheCount()
+// A slow radar answers a block and its resent copy: the second request for the
+// next block, before that block's time-out, is an echo and sends nothing. After
+// the time-out the same request gets the block again.
+void TestFirmwareBlockTransfer::echoOfAnAnswerIgnored()
 {
     FirmwareBlockTransfer transfer;
-    transfer.start(writeFile(firmwareBytes(130)));
-    for (int tick = 0; tick < 49; ++tick)
-        QCOMPARE(transfer.tick().outcome, Outcome::None);
+    begin(transfer, writeFile(firmwareBytes(130)));
+    const QByteArray block0 = transfer.handleReply(blockRequest(0), 10).payload; // estimate 30 ms
+    QCOMPARE(runUntil(transfer, 40).sends, QList<qint64>{40});                 // block 0 again
+    const QByteArray block1 = transfer.handleReply(blockRequest(1), 300).payload;
+    QCOMPARE(block1.size(), 69);
+    QVERIFY(block1 != block0);
 
-    const QByteArray block0 = transfer.handleReply(blockRequest(0)).payload;
-    QCOMPARE(block0.size(), 69);
-    int resends = 0;
-    for (int tick = 1; tick <= 49; ++tick) {
-        const Step step = transfer.tick();
-        QCOMPARE(step.outcome, Outcome::None);
-        if (!step.payload.isEmpty()) {
-            QCOMPARE(step.payload, block0);
-            QCOMPARE(tick % 10, 0);
-            ++resends;
-        }
-    }
-    QCOMPARE(resends, 4);
-    QCOMPARE(transfer.tick().outcome, Outcome::TimedOut);
+    QTest::ignoreMessage(QtDebugMsg, "Update Pos Repeated 1");
+    const Step echo = transfer.handleReply(blockRequest(1), 310);
+    QVERIFY(echo.payload.isEmpty());
+    QVERIFY(!echo.progress);
+    QCOMPARE(transfer.blockPosition(), 2);
+
+    // The answer to a resent block gave no reply time: block 1 waits 30 ms.
+    QCOMPARE(transfer.deadline(), std::optional<qint64>(330));
+    QCOMPARE(transfer.handleReply(blockRequest(1), 330).payload, block1);
+    QCOMPARE(transfer.sendsOfFrameInFlight(), 2);
+    QCOMPARE(transfer.handleReply(blockRequest(2), 340).payload.size(), 69);
 }
 
-void TestFirmwareBlockTransfer::otherStatusLeavesTheCountRunning()
+void TestFirmwareBlockTransfer::otherStatusIsNoAnswer()
 {
     FirmwareBlockTransfer transfer;
-    transfer.start(writeFile(firmwareBytes(130)));
-    for (int tick = 0; tick < 9; ++tick)
-        transfer.tick();
-    const Step step = transfer.handleReply(reply(7, 0, 0));
+    begin(transfer, writeFile(firmwareBytes(130)));
+    const Step step = transfer.handleReply(reply(7, 0, 0), 100);
     QVERIFY(step.payload.isEmpty());
     QCOMPARE(step.outcome, Outcome::None);
-    QCOMPARE(transfer.tick().payload, QByteArray::fromHex("00"));
+    QCOMPARE(runUntil(transfer, 2000).sends, QList<qint64>{2000});
 }
 
 void TestFirmwareBlockTransfer::radarResult_data()
 {
     QTest::addColumn<quint8>("result");
+    QTest::addColumn<bool>("endResent");
     QTest::addColumn<Outcome>("outcome");
     QTest::addColumn<QString>("verdictLine");
 
-    QTest::newRow("result 0") << quint8(0) << Outcome::Succeeded << QStringLiteral("Update Success");
-    QTest::newRow("result 1") << quint8(1) << Outcome::RadarFailed << QStringLiteral("Update Fail");
-    QTest::newRow("result ff") << quint8(0xFF) << Outcome::RadarFailed << QStringLiteral("Update Fail");
+    QTest::newRow("result 0") << quint8(0) << false << Outcome::Succeeded << QStringLiteral("Update Success");
+    QTest::newRow("result 1") << quint8(1) << false << Outcome::RadarFailed << QStringLiteral("Update Fail");
+    QTest::newRow("result ff") << quint8(0xFF) << false << Outcome::RadarFailed << QStringLiteral("Update Fail");
+    QTest::newRow("result 0 to a resent end frame")
+        << quint8(0) << true << Outcome::Succeeded << QStringLiteral("Update Success");
+    // The first answer was lost; the radar may have written the image and
+    // forgotten it by the time the second end frame came.
+    QTest::newRow("result 1 to a resent end frame")
+        << quint8(1) << true << Outcome::ResultUnknown << QStringLiteral("Update Fail");
 }
 
 void TestFirmwareBlockTransfer::radarResult()
 {
     QFETCH(quint8, result);
+    QFETCH(bool, endResent);
     QFETCH(Outcome, outcome);
     QFETCH(QString, verdictLine);
 
     FirmwareBlockTransfer transfer;
-    transfer.start(writeFile(firmwareBytes(130)));
-    transfer.handleReply(blockRequest(0));
-    for (int tick = 0; tick < 15; ++tick)
-        transfer.tick();
+    begin(transfer, writeFile(firmwareBytes(64)));
+    transfer.handleReply(blockRequest(0), 10);
+    QCOMPARE(transfer.handleReply(blockRequest(1), 20).payload, QByteArray::fromHex("020100"));
+    if (endResent)
+        QCOMPARE(runUntil(transfer, 45).sends, QList<qint64>{45});
 
     QTest::ignoreMessage(QtDebugMsg, "Update End.");
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("update result: %1").arg(result)));
     QTest::ignoreMessage(QtDebugMsg, qPrintable(verdictLine));
-    const Step step = transfer.handleReply(finished(result));
+    const Step step = transfer.handleReply(finished(result), 100);
     QCOMPARE(step.outcome, outcome);
     QVERIFY(step.payload.isEmpty());
     QVERIFY(!transfer.isUpdating());
     QCOMPARE(transfer.blockPosition(), 0);
 
     // Nothing is resent after the end.
-    for (int tick = 0; tick < 60; ++tick)
-        QVERIFY(transfer.tick().payload.isEmpty());
+    QVERIFY(!transfer.deadline());
+    QVERIFY(transfer.timeout(20000).payload.isEmpty());
 }
 
 void TestFirmwareBlockTransfer::repliesIgnoredWhileIdleOrShort_data()
@@ -448,8 +488,8 @@ void TestFirmwareBlockTransfer::repliesIgnoredWhileIdleOrShort()
 
     FirmwareBlockTransfer transfer;
     if (started)
-        transfer.start(writeFile(firmwareBytes(130)));
-    const Step step = transfer.handleReply(frame);
+        begin(transfer, writeFile(firmwareBytes(130)));
+    const Step step = transfer.handleReply(frame, 0);
     QVERIFY(step.payload.isEmpty());
     QVERIFY(!step.progress);
     QCOMPARE(step.outcome, Outcome::None);
@@ -470,7 +510,7 @@ void TestFirmwareBlockTransfer::unusableFileRefused_data()
     QTest::newRow("size 4194241 (65536 blocks)") << "too large" << Outcome::FileTooLarge;
 }
 
-// Nothing is sent for a file that cannot be moved, and nothing is resent later.
+// A file that cannot be moved is refused before anything is sent.
 void TestFirmwareBlockTransfer::unusableFileRefused()
 {
     QFETCH(QString, kind);
@@ -492,13 +532,10 @@ void TestFirmwareBlockTransfer::unusableFileRefused()
     }
 
     FirmwareBlockTransfer transfer;
-    const Step step = transfer.start(path);
-    QCOMPARE(step.outcome, outcome);
-    QVERIFY(step.payload.isEmpty());
+    QCOMPARE(transfer.prepare(path), outcome);
     QVERIFY(!transfer.isUpdating());
-    for (int tick = 0; tick < 60; ++tick)
-        QVERIFY(transfer.tick().payload.isEmpty());
-    QVERIFY(transfer.handleReply(blockRequest(0)).payload.isEmpty());
+    QVERIFY(!transfer.deadline());
+    QVERIFY(transfer.handleReply(blockRequest(0), 0).payload.isEmpty());
 
 }
 
@@ -521,22 +558,22 @@ void TestFirmwareBlockTransfer::fileLostDuringTransferAbandons()
 
     const QString path = writeFile(firmwareBytes(130));
     FirmwareBlockTransfer transfer;
-    transfer.start(path);
+    begin(transfer, path);
     if (change == QLatin1String("remove")) {
         QVERIFY(QFile::remove(path));
     } else {
         QVERIFY(QFile::resize(path, 100));
-        QCOMPARE(transfer.handleReply(blockRequest(0)).payload.size(), 69);
+        QCOMPARE(transfer.handleReply(blockRequest(0), 0).payload.size(), 69);
     }
 
-    const Step step = transfer.handleReply(blockRequest(quint16(failingIndex)));
+    const Step step = transfer.handleReply(blockRequest(quint16(failingIndex)), 0);
     QCOMPARE(step.outcome, Outcome::FileUnreadable);
     QVERIFY(step.payload.isEmpty());
     QVERIFY(!step.progress);
     QVERIFY(!transfer.isUpdating());
     QCOMPARE(transfer.blockPosition(), 0);
-    for (int tick = 0; tick < 60; ++tick)
-        QVERIFY(transfer.tick().payload.isEmpty());
+    QVERIFY(!transfer.deadline());
+    QVERIFY(transfer.timeout(20000).payload.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFirmwareBlockTransfer)

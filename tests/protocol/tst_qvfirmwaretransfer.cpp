@@ -44,7 +44,6 @@ QByteArray finished(quint32 result) { return reply(0x1E, result); }
 
 const QByteArray readInfoFrame = hex("5156 70 06 01 1e");
 const QByteArray finishFrame = hex("5156 1e 06 00 cb");
-const QByteArray leaveFrame = hex("5156 1f 06 00 cc");
 
 // File bytes that differ from block to block and inside each block.
 QByteArray firmwareBytes(int size)
@@ -69,13 +68,45 @@ QByteArray blockData(const QByteArray &frame, quint16 *index)
     return frame.mid(7, 240);
 }
 
-// Ticks through the announce cycle until the 0x1C frame goes out.
+// Runs the transfer's time-outs until `until`: every frame sent with its
+// time, and how it ended (None if it did not).
+struct Timeline
+{
+    QList<QPair<qint64, QByteArray>> sent;
+    Outcome outcome = Outcome::None;
+    qint64 endedAt = -1;
+
+    QList<qint64> times() const
+    {
+        QList<qint64> list;
+        for (const auto &frame : sent)
+            list << frame.first;
+        return list;
+    }
+};
+
+Timeline runUntil(QvFirmwareTransfer &transfer, qint64 until)
+{
+    Timeline timeline;
+    for (std::optional<qint64> at = transfer.deadline(); at && *at <= until; at = transfer.deadline()) {
+        const Step step = transfer.timeout(*at);
+        if (!step.frame.isEmpty())
+            timeline.sent.append({*at, step.frame});
+        if (step.outcome != Outcome::None) {
+            timeline.outcome = step.outcome;
+            timeline.endedAt = *at;
+            break;
+        }
+    }
+    return timeline;
+}
+
+// Runs the announce cycle until the 0x1C frame goes out.
 QByteArray announcedFrame(QvFirmwareTransfer &transfer)
 {
-    for (int tick = 0; tick < 8; ++tick) {
-        const QByteArray frame = transfer.tick().frame;
-        if (frame.size() > 2 && frame.at(2) == '\x1C')
-            return frame;
+    for (const auto &frame : runUntil(transfer, 4000).sent) {
+        if (frame.second.size() > 2 && frame.second.at(2) == '\x1C')
+            return frame.second;
     }
     return QByteArray();
 }
@@ -97,15 +128,15 @@ private slots:
     void blockFrameBytes();
     void earlierBlockSentAgain();
     void requestEqualToBlockCountFinishes();
-    void requestBeyondBlockCountAbandons();
+    void requestBeyondBlockCountFails();
     void progress_data();
     void progress();
     void radarResult_data();
     void radarResult();
-    void countMismatchLeavesUpdateMode();
+    void countMismatchFails();
     void silenceResendsThenTimesOut_data();
     void silenceResendsThenTimesOut();
-    void replyRestartsSilenceCount();
+    void echoOfAnAnswerIgnored();
     void repliesIgnoredOutOfPhase_data();
     void repliesIgnoredOutOfPhase();
     void unusableFileRefused_data();
@@ -115,7 +146,8 @@ private slots:
 
 private:
     QString writeFile(const QByteArray &bytes);
-    // A transfer of the file that has sent block 0 on the radar's 0x1C reply.
+    // A transfer of the file that has sent block 0 on the radar's 0x1C reply,
+    // 10 ms after the 0x1C at 3.5 s.
     void startTransfer(QvFirmwareTransfer &transfer, const QString &path);
 
     std::unique_ptr<QTemporaryDir> dir;
@@ -138,8 +170,10 @@ QString TestQvFirmwareTransfer::writeFile(const QByteArray &bytes)
 
 void TestQvFirmwareTransfer::startTransfer(QvFirmwareTransfer &transfer, const QString &path)
 {
-    QCOMPARE(transfer.start(path).outcome, Outcome::None);
-    const Step first = transfer.handleReply(ready(transfer.blockCount()));
+    QCOMPARE(transfer.prepare(path), Outcome::None);
+    transfer.start(0);
+    QCOMPARE(runUntil(transfer, 3500).times(), (QList<qint64>{3000, 3500}));
+    const Step first = transfer.handleReply(ready(transfer.blockCount()), 3510);
     QCOMPARE(first.outcome, Outcome::None);
     QCOMPARE(first.frame.size(), 248);
     QCOMPARE(transfer.currentPhase(), Phase::Transferring);
@@ -172,7 +206,9 @@ void TestQvFirmwareTransfer::blockLayout()
     const QString path = writeFile(QByteArray());
     QVERIFY(QFile::resize(path, size));
     QvFirmwareTransfer transfer;
-    const Step step = transfer.start(path);
+    QCOMPARE(transfer.prepare(path), Outcome::None);
+    QCOMPARE(transfer.currentPhase(), Phase::Idle);
+    const Step step = transfer.start(0);
     QCOMPARE(step.outcome, Outcome::None);
     QVERIFY(step.frame.isEmpty());
     QCOMPARE(transfer.currentPhase(), Phase::Announcing);
@@ -182,32 +218,35 @@ void TestQvFirmwareTransfer::blockLayout()
     QCOMPARE(announcedFrame(transfer).toHex(' '), announce.toHex(' '));
 }
 
-// 2 s cycles that start with the timer's first period: 0x70 one second into
-// each, 0x1C half a second later; no time limit while the radar stays silent.
+// 2 s cycles that start with the end of the first 2 s: 0x70 one second into
+// each, 0x1C half a second later; 30 s without an answer end the update.
 void TestQvFirmwareTransfer::announceSchedule()
 {
     QvFirmwareTransfer transfer;
-    transfer.start(writeFile(firmwareBytes(720)));
+    QCOMPARE(transfer.prepare(writeFile(firmwareBytes(720))), Outcome::None);
+    transfer.start(0);
 
     LogCapture capture;
+    const Timeline timeline = runUntil(transfer, 40000);
     QStringList sent;
-    for (int tick = 1; tick <= 60; ++tick) {
-        const Step step = transfer.tick();
-        QCOMPARE(step.outcome, Outcome::None);
-        QVERIFY(!step.progress);
-        if (step.frame == readInfoFrame)
-            sent << QStringLiteral("%1 ms: 70").arg(tick * 500);
-        else if (step.frame == hex("5156 1c 0a 00 03000000 d0"))
-            sent << QStringLiteral("%1 ms: 1c").arg(tick * 500);
+    for (const auto &frame : timeline.sent) {
+        if (frame.second == readInfoFrame)
+            sent << QStringLiteral("%1 ms: 70").arg(frame.first);
+        else if (frame.second == hex("5156 1c 0a 00 03000000 d0"))
+            sent << QStringLiteral("%1 ms: 1c").arg(frame.first);
         else
-            QVERIFY2(step.frame.isEmpty(), qPrintable(QStringLiteral("tick %1").arg(tick)));
+            sent << QStringLiteral("%1 ms: %2").arg(frame.first).arg(QString::fromLatin1(frame.second.toHex(' ')));
     }
     QCOMPARE(sent.mid(0, 6), (QStringList{"3000 ms: 70", "3500 ms: 1c", "5000 ms: 70", "5500 ms: 1c",
                                           "7000 ms: 70", "7500 ms: 1c"}));
     QCOMPARE(sent.size(), 28);
-    QVERIFY(transfer.isUpdating());
+    QCOMPARE(sent.last(), QStringLiteral("29500 ms: 1c"));
+    QCOMPARE(timeline.outcome, Outcome::TimedOut);
+    QCOMPARE(timeline.endedAt, 30000);
+    QVERIFY(!transfer.isUpdating());
     QCOMPARE(capture.lines().mid(0, 5),
              (QStringList{"msleep(1000)", "msleep(500)", "msleep(1000)", "msleep(500)", "msleep(1000)"}));
+    QCOMPARE(capture.lines().last(), QStringLiteral("Update Timeout."));
 }
 
 void TestQvFirmwareTransfer::wholeFileInOrder_data()
@@ -224,11 +263,12 @@ void TestQvFirmwareTransfer::wholeFileInOrder()
     QFETCH(int, size);
     const QByteArray file = firmwareBytes(size);
     QvFirmwareTransfer transfer;
-    QCOMPARE(transfer.start(writeFile(file)).outcome, Outcome::None);
+    QCOMPARE(transfer.prepare(writeFile(file)), Outcome::None);
+    transfer.start(0);
     const quint32 blocks = transfer.blockCount();
 
     QByteArray sent;
-    Step step = transfer.handleReply(ready(blocks));
+    Step step = transfer.handleReply(ready(blocks), 0);
     for (quint32 next = 1; next <= blocks; ++next) {
         quint16 index = 0xFFFF;
         const QByteArray data = blockData(step.frame, &index);
@@ -236,7 +276,7 @@ void TestQvFirmwareTransfer::wholeFileInOrder()
         QCOMPARE(quint32(index), next - 1);
         QCOMPARE(transfer.blockPosition(), next);
         sent += data;
-        step = transfer.handleReply(blockRequest(next));
+        step = transfer.handleReply(blockRequest(next), 0);
     }
     QCOMPARE(step.frame.toHex(' '), finishFrame.toHex(' '));
     QCOMPARE(transfer.currentPhase(), Phase::Finishing);
@@ -248,11 +288,12 @@ void TestQvFirmwareTransfer::wholeFileInOrder()
 void TestQvFirmwareTransfer::blockFrameBytes()
 {
     QvFirmwareTransfer transfer;
-    QCOMPARE(transfer.start(writeFile(QByteArray(240, '\x11') + hex("22"))).outcome, Outcome::None);
-    const Step first = transfer.handleReply(ready(2));
+    QCOMPARE(transfer.prepare(writeFile(QByteArray(240, '\x11') + hex("22"))), Outcome::None);
+    transfer.start(0);
+    const Step first = transfer.handleReply(ready(2), 0);
     QCOMPARE(first.frame.toHex(' '), (hex("5156 1d f8 00 0000") + QByteArray(240, '\x11') + hex("ac")).toHex(' '));
     QVERIFY(!first.progress);
-    const Step second = transfer.handleReply(blockRequest(1));
+    const Step second = transfer.handleReply(blockRequest(1), 0);
     QCOMPARE(second.frame.toHex(' '), (hex("5156 1d f8 00 0100 22") + QByteArray(239, '\0') + hex("df")).toHex(' '));
     QCOMPARE(second.progress, std::optional<int>(100));
 }
@@ -261,11 +302,11 @@ void TestQvFirmwareTransfer::earlierBlockSentAgain()
 {
     QvFirmwareTransfer transfer;
     startTransfer(transfer, writeFile(firmwareBytes(720)));
-    const QByteArray block1 = transfer.handleReply(blockRequest(1)).frame;
-    transfer.handleReply(blockRequest(2));
+    const QByteArray block1 = transfer.handleReply(blockRequest(1), 3520).frame;
+    transfer.handleReply(blockRequest(2), 3530);
 
     LogCapture capture;
-    const Step again = transfer.handleReply(blockRequest(1));
+    const Step again = transfer.handleReply(blockRequest(1), 3540);
     QCOMPARE(again.frame, block1);
     QCOMPARE(again.progress, std::optional<int>(66));
     QCOMPARE(transfer.blockPosition(), 2u);
@@ -279,7 +320,7 @@ void TestQvFirmwareTransfer::requestEqualToBlockCountFinishes()
     QvFirmwareTransfer transfer;
     startTransfer(transfer, writeFile(firmwareBytes(720)));
     LogCapture capture;
-    const Step step = transfer.handleReply(blockRequest(3));
+    const Step step = transfer.handleReply(blockRequest(3), 3520);
     QCOMPARE(step.frame.toHex(' '), finishFrame.toHex(' '));
     QVERIFY(!step.progress);
     QCOMPARE(step.outcome, Outcome::None);
@@ -287,19 +328,18 @@ void TestQvFirmwareTransfer::requestEqualToBlockCountFinishes()
     QCOMPARE(capture.lines(), (QStringList{"Radar OTA Program Decode.", "Update Pos Error.", "Update Finish."}));
 }
 
-void TestQvFirmwareTransfer::requestBeyondBlockCountAbandons()
+void TestQvFirmwareTransfer::requestBeyondBlockCountFails()
 {
     QvFirmwareTransfer transfer;
     startTransfer(transfer, writeFile(firmwareBytes(720)));
     LogCapture capture;
-    const Step step = transfer.handleReply(blockRequest(4));
-    QCOMPARE(step.outcome, Outcome::PositionBeyondEnd);
+    const Step step = transfer.handleReply(blockRequest(4), 3520);
+    QCOMPARE(step.outcome, Outcome::RadarFailed);
     QVERIFY(step.frame.isEmpty());
     QVERIFY(!step.progress);
     QVERIFY(!transfer.isUpdating());
     QVERIFY(capture.contains(QStringLiteral("Update Pos Error.")));
-    for (int tick = 0; tick < 40; ++tick)
-        QVERIFY(transfer.tick().frame.isEmpty());
+    QVERIFY(!transfer.deadline());
 }
 
 void TestQvFirmwareTransfer::progress_data()
@@ -327,118 +367,149 @@ void TestQvFirmwareTransfer::progress()
 
     QvFirmwareTransfer transfer;
     startTransfer(transfer, writeFile(firmwareBytes(blocks * 240)));
-    QCOMPARE(transfer.handleReply(blockRequest(quint32(requestedIndex))).progress, std::optional<int>(percent));
+    QCOMPARE(transfer.handleReply(blockRequest(quint32(requestedIndex)), 3520).progress, std::optional<int>(percent));
 }
 
 void TestQvFirmwareTransfer::radarResult_data()
 {
     QTest::addColumn<quint32>("result");
+    QTest::addColumn<bool>("finishResent");
     QTest::addColumn<Outcome>("outcome");
-    QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QString>("verdictLine");
 
-    QTest::newRow("result 0") << 0u << Outcome::Succeeded << leaveFrame << QStringLiteral("Update Success.");
-    QTest::newRow("result 1") << 1u << Outcome::RadarFailed << QByteArray() << QStringLiteral("Update Fail.");
-    QTest::newRow("result in the top byte") << 0x01000000u << Outcome::RadarFailed << QByteArray()
+    QTest::newRow("result 0") << 0u << false << Outcome::Succeeded << QStringLiteral("Update Success.");
+    QTest::newRow("result 1") << 1u << false << Outcome::RadarFailed << QStringLiteral("Update Fail.");
+    QTest::newRow("result in the top byte") << 0x01000000u << false << Outcome::RadarFailed
                                             << QStringLiteral("Update Fail.");
+    QTest::newRow("result 0 to a resent 0x1e") << 0u << true << Outcome::Succeeded << QStringLiteral("Update Success.");
+    // The first answer was lost: the radar may have written the image and
+    // forgotten the transfer by the time the second 0x1E came.
+    QTest::newRow("result 1 to a resent 0x1e") << 1u << true << Outcome::ResultUnknown
+                                               << QStringLiteral("Update Fail.");
 }
 
 void TestQvFirmwareTransfer::radarResult()
 {
     QFETCH(quint32, result);
+    QFETCH(bool, finishResent);
     QFETCH(Outcome, outcome);
-    QFETCH(QByteArray, frame);
     QFETCH(QString, verdictLine);
 
     QvFirmwareTransfer transfer;
     startTransfer(transfer, writeFile(firmwareBytes(240)));
-    QCOMPARE(transfer.handleReply(blockRequest(1)).frame, finishFrame);
+    QCOMPARE(transfer.handleReply(blockRequest(1), 3520).frame, finishFrame);
+    if (finishResent) {
+        const Timeline timeline = runUntil(transfer, 3545);
+        QCOMPARE(timeline.sent.size(), 1);
+        QCOMPARE(timeline.sent.first().second, finishFrame);
+    }
 
     LogCapture capture;
-    const Step step = transfer.handleReply(finished(result));
+    const Step step = transfer.handleReply(finished(result), 3600);
     QCOMPARE(step.outcome, outcome);
-    QCOMPARE(step.frame.toHex(' '), frame.toHex(' '));
+    QVERIFY(step.frame.isEmpty());
     QVERIFY(!transfer.isUpdating());
     QCOMPARE(capture.lines(), QStringList{verdictLine});
-    for (int tick = 0; tick < 40; ++tick)
-        QVERIFY(transfer.tick().frame.isEmpty());
+    QVERIFY(!transfer.deadline());
+    QVERIFY(transfer.timeout(20000).frame.isEmpty());
 }
 
-// The radar expects another image: it is told to leave its update mode.
-void TestQvFirmwareTransfer::countMismatchLeavesUpdateMode()
+// The radar expects another image: the update fails (FirmwareUpdate lets the
+// radar go with 0x1F).
+void TestQvFirmwareTransfer::countMismatchFails()
 {
     QvFirmwareTransfer transfer;
-    transfer.start(writeFile(firmwareBytes(720)));
+    QCOMPARE(transfer.prepare(writeFile(firmwareBytes(720))), Outcome::None);
+    transfer.start(0);
     LogCapture capture;
-    const Step step = transfer.handleReply(ready(4));
-    QCOMPARE(step.outcome, Outcome::CountMismatch);
-    QCOMPARE(step.frame.toHex(' '), leaveFrame.toHex(' '));
+    const Step step = transfer.handleReply(ready(4), 100);
+    QCOMPARE(step.outcome, Outcome::RadarFailed);
+    QVERIFY(step.frame.isEmpty());
     QVERIFY(!transfer.isUpdating());
     QCOMPARE(capture.lines(), (QStringList{"Radar OTA Ready Decode.", "Update Times Error."}));
-    for (int tick = 0; tick < 40; ++tick)
-        QVERIFY(transfer.tick().frame.isEmpty());
+    QVERIFY(!transfer.deadline());
 }
 
 void TestQvFirmwareTransfer::silenceResendsThenTimesOut_data()
 {
-    QTest::addColumn<QList<quint32>>("requests");
+    QTest::addColumn<QList<quint32>>("requests"); // answered 10 ms apart after the 0x1C reply
     QTest::addColumn<bool>("resendsFinish");
+    QTest::addColumn<QList<qint64>>("resendTimes");
+    QTest::addColumn<qint64>("timedOutAt");
+    QTest::addColumn<Outcome>("outcome");
 
-    QTest::newRow("after block 0") << QList<quint32>{} << false;
-    QTest::newRow("after block 1") << QList<quint32>{1} << false;
-    QTest::newRow("after 0x1e") << QList<quint32>{1, 2, 3} << true;
+    // The 0x1C answered after 10 ms: 30 ms, doubling up to 2 s, 10 s after it.
+    QTest::newRow("after block 0") << QList<quint32>{} << false
+                                   << QList<qint64>{3540, 3600, 3720, 3960, 4440, 5400, 7320, 9320, 11320, 13320}
+                                   << qint64(13510) << Outcome::TimedOut;
+    // A second answer of 10 ms: 25 ms.
+    QTest::newRow("after block 1") << QList<quint32>{1} << false
+                                   << QList<qint64>{3545, 3595, 3695, 3895, 4295, 5095, 6695, 8695, 10695, 12695}
+                                   << qint64(13520) << Outcome::TimedOut;
+    // Every block was taken: the radar may have written the image.
+    QTest::newRow("after 0x1e") << QList<quint32>{1, 2, 3} << true
+                                << QList<qint64>{3560, 3600, 3680, 3840, 4160, 4800, 6080, 8080, 10080, 12080}
+                                << qint64(13540) << Outcome::ResultUnknown;
 }
 
-// The last frame goes out again every second (two ticks); 10 s end the update.
+// The frame in flight goes out again when its time-out passes; 10 s without
+// an answer end the update (with an unknown result once every block was taken).
 void TestQvFirmwareTransfer::silenceResendsThenTimesOut()
 {
     QFETCH(QList<quint32>, requests);
     QFETCH(bool, resendsFinish);
+    QFETCH(QList<qint64>, resendTimes);
+    QFETCH(qint64, timedOutAt);
+    QFETCH(Outcome, outcome);
 
     QvFirmwareTransfer transfer;
     startTransfer(transfer, writeFile(firmwareBytes(720)));
     QByteArray last;
-    for (quint32 index : requests)
-        last = transfer.handleReply(blockRequest(index)).frame;
-    if (requests.isEmpty())
-        last = transfer.handleReply(blockRequest(0)).frame; // the radar asks for block 0 again
+    qint64 now = 3510;
+    for (quint32 index : requests) {
+        now += 10;
+        last = transfer.handleReply(blockRequest(index), now).frame;
+    }
     QCOMPARE(last == finishFrame, resendsFinish);
 
-    QList<int> resendTicks;
-    for (int tick = 1; tick < 20; ++tick) {
-        const Step step = transfer.tick();
-        QCOMPARE(step.outcome, Outcome::None);
-        QVERIFY(!step.progress);
-        if (!step.frame.isEmpty()) {
-            QCOMPARE(step.frame, last);
-            resendTicks << tick;
-        }
-    }
-    QCOMPARE(resendTicks, (QList<int>{2, 4, 6, 8, 10, 12, 14, 16, 18}));
-
     LogCapture capture;
-    const Step end = transfer.tick();
-    QCOMPARE(end.outcome, Outcome::TimedOut);
-    QVERIFY(end.frame.isEmpty());
+    const Timeline timeline = runUntil(transfer, 20000);
+    QCOMPARE(timeline.times(), resendTimes);
+    for (const auto &frame : timeline.sent)
+        QCOMPARE(frame.second.size(), resendsFinish ? 6 : 248);
+    QCOMPARE(timeline.outcome, outcome);
+    QCOMPARE(timeline.endedAt, timedOutAt);
     QVERIFY(!transfer.isUpdating());
-    QCOMPARE(capture.lines(), QStringList{"Update Timeout."});
-    QVERIFY(transfer.handleReply(blockRequest(transfer.blockPosition())).frame.isEmpty());
+    QCOMPARE(capture.lines().last(), QStringLiteral("Update Timeout."));
+    QVERIFY(transfer.handleReply(blockRequest(transfer.blockPosition()), 20000).frame.isEmpty());
 }
 
-void TestQvFirmwareTransfer::replyRestartsSilenceCount()
+// A slow radar answers a block and its resent copy: the second request for the
+// next block, before that block's time-out, is an echo and sends nothing (else
+// every block would go twice from then on). After the time-out the same
+// request gets the block again.
+void TestQvFirmwareTransfer::echoOfAnAnswerIgnored()
 {
     QvFirmwareTransfer transfer;
-    startTransfer(transfer, writeFile(firmwareBytes(720)));
-    for (int tick = 0; tick < 19; ++tick)
-        transfer.tick();
-    const QByteArray block1 = transfer.handleReply(blockRequest(1)).frame;
-    for (int tick = 1; tick < 20; ++tick) {
-        const Step step = transfer.tick();
-        QCOMPARE(step.outcome, Outcome::None);
-        QCOMPARE(step.frame.isEmpty(), tick % 2 != 0);
-    }
-    QCOMPARE(transfer.tick().outcome, Outcome::TimedOut);
-    QVERIFY(!block1.isEmpty());
+    startTransfer(transfer, writeFile(firmwareBytes(720))); // estimate 30 ms
+    QCOMPARE(runUntil(transfer, 3540).times(), QList<qint64>{3540});
+    const QByteArray block1 = transfer.handleReply(blockRequest(1), 3800).frame;
+    quint16 index = 0;
+    QCOMPARE(blockData(block1, &index).size(), 240);
+    QCOMPARE(index, quint16(1));
+
+    LogCapture capture;
+    const Step echo = transfer.handleReply(blockRequest(1), 3810);
+    QVERIFY(echo.frame.isEmpty());
+    QVERIFY(!echo.progress);
+    QCOMPARE(transfer.blockPosition(), 2u);
+    QCOMPARE(capture.lines().last(), QStringLiteral("Update Pos Repeated 1"));
+
+    // The answer to the resent block 0 gave no reply time: block 1 waits 30 ms.
+    QCOMPARE(transfer.deadline(), std::optional<qint64>(3830));
+    QCOMPARE(transfer.handleReply(blockRequest(1), 3830).frame, block1);
+    QCOMPARE(transfer.sendsOfFrameInFlight(), 2);
+    QCOMPARE(blockData(transfer.handleReply(blockRequest(2), 3840).frame, &index).size(), 240);
 }
 
 void TestQvFirmwareTransfer::repliesIgnoredOutOfPhase_data()
@@ -464,17 +535,19 @@ void TestQvFirmwareTransfer::repliesIgnoredOutOfPhase()
     QFETCH(QByteArray, frame);
 
     QvFirmwareTransfer transfer;
-    if (phaseBefore >= 1)
-        transfer.start(writeFile(firmwareBytes(720)));
+    if (phaseBefore >= 1) {
+        QCOMPARE(transfer.prepare(writeFile(firmwareBytes(720))), Outcome::None);
+        transfer.start(0);
+    }
     if (phaseBefore >= 2)
-        transfer.handleReply(ready(3));
+        transfer.handleReply(ready(3), 0);
     if (phaseBefore >= 3)
-        transfer.handleReply(blockRequest(3));
+        transfer.handleReply(blockRequest(3), 0);
     const Phase phase = transfer.currentPhase();
     const quint32 position = transfer.blockPosition();
 
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    const Step step = transfer.handleReply(frame);
+    const Step step = transfer.handleReply(frame, 0);
     QLoggingCategory::setFilterRules(QString());
     QVERIFY(step.frame.isEmpty());
     QVERIFY(!step.progress);
@@ -488,7 +561,7 @@ void TestQvFirmwareTransfer::unusableFileRefused_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<Outcome>("outcome");
 
-    QTest::newRow("no file chosen") << "no name" << Outcome::NoFile;
+    QTest::newRow("no file chosen") << "no name" << Outcome::FileUnreadable;
     QTest::newRow("empty file") << "empty" << Outcome::FileEmpty;
     QTest::newRow("missing file") << "missing" << Outcome::FileUnreadable;
     QTest::newRow("directory") << "directory" << Outcome::FileUnreadable;
@@ -496,8 +569,7 @@ void TestQvFirmwareTransfer::unusableFileRefused_data()
     QTest::newRow("size 15728401 (65536 blocks)") << "too large" << Outcome::FileTooLarge;
 }
 
-// The radar is in its update mode already: a file that cannot go is answered
-// with 0x1F, and nothing else is sent later.
+// The file is looked at before anything goes to the radar.
 void TestQvFirmwareTransfer::unusableFileRefused()
 {
     QFETCH(QString, kind);
@@ -519,14 +591,11 @@ void TestQvFirmwareTransfer::unusableFileRefused()
 
     QvFirmwareTransfer transfer;
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    const Step step = transfer.start(path);
+    QCOMPARE(transfer.prepare(path), outcome);
     QLoggingCategory::setFilterRules(QString());
-    QCOMPARE(step.outcome, outcome);
-    QCOMPARE(step.frame.toHex(' '), leaveFrame.toHex(' '));
     QVERIFY(!transfer.isUpdating());
-    for (int tick = 0; tick < 40; ++tick)
-        QVERIFY(transfer.tick().frame.isEmpty());
-    QVERIFY(transfer.handleReply(ready(1)).frame.isEmpty());
+    QVERIFY(!transfer.deadline());
+    QVERIFY(transfer.handleReply(ready(1), 0).frame.isEmpty());
 }
 
 void TestQvFirmwareTransfer::fileLostDuringTransferAbandons_data()
@@ -548,24 +617,24 @@ void TestQvFirmwareTransfer::fileLostDuringTransferAbandons()
 
     const QString path = writeFile(firmwareBytes(720));
     QvFirmwareTransfer transfer;
-    transfer.start(path);
+    QCOMPARE(transfer.prepare(path), Outcome::None);
+    transfer.start(0);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     Step step;
     if (change == QLatin1String("remove")) {
         QVERIFY(QFile::remove(path));
-        step = transfer.handleReply(ready(3));
+        step = transfer.handleReply(ready(3), 0);
     } else {
-        QCOMPARE(transfer.handleReply(ready(3)).frame.size(), 248);
+        QCOMPARE(transfer.handleReply(ready(3), 0).frame.size(), 248);
         QVERIFY(QFile::resize(path, 300));
-        step = transfer.handleReply(blockRequest(quint32(failingRequest)));
+        step = transfer.handleReply(blockRequest(quint32(failingRequest)), 0);
     }
     QLoggingCategory::setFilterRules(QString());
     QCOMPARE(step.outcome, Outcome::FileUnreadable);
     QVERIFY(step.frame.isEmpty());
     QVERIFY(!step.progress);
     QVERIFY(!transfer.isUpdating());
-    for (int tick = 0; tick < 40; ++tick)
-        QVERIFY(transfer.tick().frame.isEmpty());
+    QVERIFY(!transfer.deadline());
 }
 
 QTEST_GUILESS_MAIN(TestQvFirmwareTransfer)

@@ -32,6 +32,9 @@ void TestWriteAck::fromFrame_data()
                                    << QStringLiteral("C") << false;
     QTest::newRow("0x01 status 0") << QByteArray::fromHex("4b4c010b000000010000a4") << true << 0x01 << true
                                    << QStringLiteral("1") << false;
+    // The radar acknowledges the enter-update command like a write.
+    QTest::newRow("0x16 status 3") << QByteArray::fromHex("4b4c160b000000000300bb") << true << 0x16 << false
+                                   << QStringLiteral("3") << false;
     QTest::newRow("0x0b is never an ack") << QByteArray::fromHex("4b4c0b0b000000010000ae") << false << 0 << false
                                           << QString() << false;
     QTest::newRow("0x3c of 10 bytes") << QByteArray::fromHex("4b4c3c0a0000000100de") << false << 0 << false

@@ -47,6 +47,11 @@ const QByteArray frame72 = hex("5156 20 48 00") + QByteArray(66, '\0') + hex("0f
 const QByteArray ver123 = hex("aa55 7b00 0102030405060708090a0b0c0d0e0f10 ec25");
 const QByteArray ver0 = hex("aa55 0000 0102030405060708090a0b0c0d0e0f10 4e28");
 const QByteArray verBadCrc = hex("aa55 7b00 0102030405060708090a0b0c0d0e0f10 25ec");
+// VER2 frames with 51 56 in them: 12.3 m with 51 56 ff 00 after the height, and
+// a height of 2209.7 m (code 0x5651); TF03 220.97 m (distance bytes 51 56).
+const QByteArray verQv = hex("aa55 7b00 5156ff00 05060708090a0b0c0d0e0f10 6501");
+const QByteArray ver2209 = hex("aa55 5156 0102030405060708090a0b0c0d0e0f10 5615");
+const QByteArray tfQv = hex("5959 5156 00000000 59");
 const QByteArray tf300 = hex("5959 2c01 00000000 df");
 const QByteArray klv12345 = hex("4b4c0d0000303901 5ace");
 const QByteArray klv123456 = hex("4b4c0d0701e24000 ac9b");
@@ -167,9 +172,9 @@ void TestQvStreamReceiver::receive_data()
     QTest::newRow("height before a frame is decoded after it")
         << tf03 << QList<QByteArray>{tf300 + info} << QStringList{fInfo, "height 3", "end"} << QByteArray()
         << QStringList();
-    QTest::newRow("len 5: bytes up to the header's first byte dropped, search goes on")
+    QTest::newRow("len 5: the header's first byte dropped, the height before it stays")
         << tf03 << QList<QByteArray>{tf300 + hex("5156 20 05 01 02") + info}
-        << QStringList{"invalid length 5", fInfo, "end"} << hex("56 20 05 01 02")
+        << QStringList{"invalid length 5", fInfo, "height 3", "end"} << hex("56 20 05 01 02")
         << QStringList{"invalid length2: 5", "invalid data2: \"51 56 20 05 01\""};
     QTest::newRow("len 0") << none << QList<QByteArray>{hex("5156 70 00 01 02")}
                            << QStringList{"invalid length 0", "end"} << hex("56 70 00 01 02")
@@ -211,6 +216,33 @@ void TestQvStreamReceiver::receive_data()
     QTest::newRow("protocol without decoder leaves height frames")
         << none << QList<QByteArray>{tf300 + info + ver123} << QStringList{fInfo, "end"} << tf300 + ver123
         << QStringList();
+    // Resynchronisation: height frames may hold 51 56.
+    QTest::newRow("51 56 inside a whole VER2 frame is part of it")
+        << ver2 << QList<QByteArray>{verQv + ver123} << QStringList{"height 12.3", "height 12.3", "end"}
+        << QByteArray() << QStringList();
+    QTest::newRow("51 56 as a VER2 height (2209.7 m)")
+        << ver2 << QList<QByteArray>{ver0 + ver2209 + info} << QStringList{fInfo, "height 0", "height 2209.7", "end"}
+        << QByteArray() << QStringList();
+    QTest::newRow("51 56 inside a cut-off VER2 frame waits with it")
+        << ver2 << QList<QByteArray>{ver123 + verQv.left(10), verQv.mid(10) + ver0}
+        << QStringList{"height 12.3", "end", "height 12.3", "height 0", "end"} << QByteArray() << QStringList();
+    QTest::newRow("51 56 as a TF03 distance (220.97 m)")
+        << tf03 << QList<QByteArray>{tfQv + tfQv + info} << QStringList{fInfo, "height 220.97", "height 220.97", "end"}
+        << QByteArray() << QStringList();
+    QTest::newRow("stray header with VER2 frames inside its length costs its first byte")
+        << ver2 << QList<QByteArray>{hex("5156 70 ff") + ver123 + ver0}
+        << QStringList{"height 12.3", "height 0", "end"} << hex("56 70 ff")
+        << QStringList{"invalid data2: \"51 56 70 ff aa\""};
+    QTest::newRow("frame that lost bytes costs its first byte to the whole frame inside it")
+        << none << QList<QByteArray>{info.left(8) + info} << QStringList{fInfo, "end"} << info.mid(1, 7)
+        << QStringList{"invalid data2: \"51 56 70 0e 00\""};
+    QTest::newRow("bad checksum with a TF03 frame inside costs its first byte")
+        << tf03 << QList<QByteArray>{hex("5156 70 0e 00") + tf300 + info}
+        << QStringList{fInfo, "height 3", "end"} << hex("56 70 0e 00")
+        << QStringList{"invalid data2: \"51 56 70 0e 00\""};
+    QTest::newRow("heights before an incomplete frame are decoded at once")
+        << ver2 << QList<QByteArray>{ver123 + ver0 + info.left(8)}
+        << QStringList{"incomplete", "height 12.3", "height 0", "end"} << info.left(8) << QStringList{notComplete};
     QTest::newRow("empty chunk on an empty buffer") << ver2 << QList<QByteArray>{QByteArray()}
                                                     << QStringList{"end"} << QByteArray() << QStringList();
 }

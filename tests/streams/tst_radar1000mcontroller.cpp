@@ -1,8 +1,10 @@
 #include "radar1000mcontroller.h"
 #include "radarsimprocess.h"
+#include "testfile.h"
 
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using Outcome = Radar1000mController::Outcome;
@@ -11,6 +13,8 @@ using State = FirmwareUpdate::State;
 Q_DECLARE_METATYPE(QvPayloads::RadarInfo)
 Q_DECLARE_METATYPE(QvPayloads::DetectionSettings)
 Q_DECLARE_METATYPE(QvPayloads::PortSettings)
+
+Q_DECLARE_METATYPE(FirmwareOutcome)
 
 namespace {
 
@@ -63,7 +67,8 @@ private slots:
     void badFrameYieldsNoValue();
     void everyVer2FrameOfAChunk();
     void detectionReplySwitchesHeightDecoding();
-    void enterAnswerMovesTheUpdate();
+    void enterAnswer_data();
+    void enterAnswer();
     void simulatorOverPty();
 };
 
@@ -74,6 +79,7 @@ void TestRadar1000mController::initTestCase()
     qRegisterMetaType<QvPayloads::PortSettings>();
     qRegisterMetaType<ChecksumRecord>();
     qRegisterMetaType<Outcome>();
+    qRegisterMetaType<FirmwareOutcome>();
 }
 
 void TestRadar1000mController::requests_data()
@@ -219,18 +225,48 @@ void TestRadar1000mController::detectionReplySwitchesHeightDecoding()
     QCOMPARE(heights.size(), 1);
 }
 
-void TestRadar1000mController::enterAnswerMovesTheUpdate()
+void TestRadar1000mController::enterAnswer_data()
 {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("moves");
+    QTest::addColumn<quint32>("refusal");
+
+    QTest::newRow("status 0: the link moves") << enterReply << true << 0u;
+    QTest::newRow("6 bytes, no status: the link moves") << hex("5156 1b 06 00 c8") << true << 0u;
+    QTest::newRow("status 3: refused") << hex("5156 1b 0a 00 03000000 cf") << false << 3u;
+    QTest::newRow("status 0x01000000: refused") << hex("5156 1b 0a 00 00000001 cd") << false << 0x01000000u;
+}
+
+void TestRadar1000mController::enterAnswer()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, moves);
+    QFETCH(quint32, refusal);
+
+    QTemporaryDir dir;
+    const QString firmware = dir.filePath(QStringLiteral("radar.mtp"));
+    QVERIFY(writeTestFile(firmware, QByteArray(300, '\x5a')));
+
     Radar1000mController radar;
     QSignalSpy rates(&radar.update, &FirmwareUpdate::bootLoaderRateRequested);
+    QSignalSpy finished(&radar.update, &FirmwareUpdate::finished);
 
-    radar.receiveBytes(enterReply);
-    QVERIFY(rates.isEmpty());
-
+    // An answer before the update sent 0x1B moves nothing.
+    radar.receiveBytes(answer);
     radar.update.begin();
-    radar.receiveBytes(enterReply);
-    QCOMPARE(rates.size(), 1);
-    QCOMPARE(radar.update.state(), State::ChoosingFile);
+    radar.receiveBytes(answer);
+    QVERIFY(rates.isEmpty());
+    QVERIFY(finished.isEmpty());
+
+    radar.update.fileChosen(firmware);
+    radar.receiveBytes(answer);
+    QCOMPARE(rates.size(), moves ? 1 : 0);
+    QCOMPARE(radar.update.state(), moves ? State::Transferring : State::Idle);
+    QCOMPARE(finished.size(), moves ? 0 : 1);
+    if (!moves) {
+        QCOMPARE(finished.first().at(0).value<FirmwareOutcome>(), FirmwareOutcome::Refused);
+        QCOMPARE(finished.first().at(1).toUInt(), refusal);
+    }
 }
 
 void TestRadar1000mController::simulatorOverPty()

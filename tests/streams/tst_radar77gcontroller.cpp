@@ -1,6 +1,8 @@
 #include "radar77gcontroller.h"
+#include "testfile.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 static QByteArray hex(const char *text)
@@ -31,41 +33,52 @@ private slots:
 
 void TestRadar77gController::updateRepliesTakenFromTheStream_data()
 {
-    QTest::addColumn<bool>("updating");
+    QTest::addColumn<QString>("stage"); // of the 1000M update: idle, choosing (the file), entering
     QTest::addColumn<QList<QByteArray>>("chunks");
     QTest::addColumn<QStringList>("expected");
 
     const QStringList replyThenUpdate{"device info", "update rate 921600"};
     QTest::newRow("77G reply, then update reply, one chunk")
-        << true << QList<QByteArray>{kDeviceInfoReply + kEnterUpdateReply} << replyThenUpdate;
+        << "entering" << QList<QByteArray>{kDeviceInfoReply + kEnterUpdateReply} << replyThenUpdate;
     // The configuration frames are handled before the update's replies.
     QTest::newRow("update reply, then 77G reply, one chunk")
-        << true << QList<QByteArray>{kEnterUpdateReply + kDeviceInfoReply} << replyThenUpdate;
+        << "entering" << QList<QByteArray>{kEnterUpdateReply + kDeviceInfoReply} << replyThenUpdate;
     QTest::newRow("update reply cut after its header")
-        << true << QList<QByteArray>{kDeviceInfoReply + kEnterUpdateReply.left(2), kEnterUpdateReply.mid(2)}
+        << "entering" << QList<QByteArray>{kDeviceInfoReply + kEnterUpdateReply.left(2), kEnterUpdateReply.mid(2)}
         << replyThenUpdate;
     QTest::newRow("update reply cut after its first byte")
-        << true << QList<QByteArray>{kEnterUpdateReply.left(1), kEnterUpdateReply.mid(1)}
+        << "entering" << QList<QByteArray>{kEnterUpdateReply.left(1), kEnterUpdateReply.mid(1)}
         << QStringList{"update rate 921600"};
     QTest::newRow("update reply with a bad sum")
-        << true << QList<QByteArray>{kDeviceInfoReply + kEnterUpdateReplyBadSum}
+        << "entering" << QList<QByteArray>{kDeviceInfoReply + kEnterUpdateReplyBadSum}
         << QStringList{"device info", "checksum QV27 1b"};
     QTest::newRow("other 1000M command dropped")
-        << true << QList<QByteArray>{kRadarInfoReply + kDeviceInfoReply} << QStringList{"device info"};
+        << "entering" << QList<QByteArray>{kRadarInfoReply + kDeviceInfoReply} << QStringList{"device info"};
     QTest::newRow("heights around an update reply")
-        << true << QList<QByteArray>{kTf03Height5m + kEnterUpdateReply + kTf03Height5m}
+        << "entering" << QList<QByteArray>{kTf03Height5m + kEnterUpdateReply + kTf03Height5m}
         << QStringList{"update rate 921600", "height 5.00", "height 5.00"};
-    // Outside an update no 1000M frame is due: 51 56 in a height stays a height.
+    // A 51 56 inside a height frame is part of it, while the update waits too.
+    QTest::newRow("update waits: 51 56 inside heights")
+        << "entering" << QList<QByteArray>{kTf03HeightQv + kTf03HeightQv + kEnterUpdateReply + kTf03HeightQv}
+        << QStringList{"update rate 921600", "height 220.97", "height 220.97", "height 220.97"};
+    QTest::newRow("update waits: 51 56 of a cut-off height")
+        << "entering" << QList<QByteArray>{kTf03Height5m + kTf03HeightQv.left(5), kTf03HeightQv.mid(5)}
+        << QStringList{"height 5.00", "height 220.97"};
+    // Outside the update's waits no 1000M frame is due: 51 56 in a height
+    // stays a height, and a reply is not taken.
     QTest::newRow("no update: 51 56 inside heights")
-        << false << QList<QByteArray>{kTf03HeightQv + kTf03HeightQv + kTf03HeightQv}
+        << "idle" << QList<QByteArray>{kTf03HeightQv + kTf03HeightQv + kTf03HeightQv}
         << QStringList{"height 220.97", "height 220.97", "height 220.97"};
     QTest::newRow("no update: update reply not taken")
-        << false << QList<QByteArray>{kEnterUpdateReply + kDeviceInfoReply} << QStringList{"device info"};
+        << "idle" << QList<QByteArray>{kEnterUpdateReply + kDeviceInfoReply} << QStringList{"device info"};
+    QTest::newRow("file being chosen: update reply not taken")
+        << "choosing" << QList<QByteArray>{kEnterUpdateReply + kTf03HeightQv + kDeviceInfoReply}
+        << QStringList{"device info", "height 220.97"};
 }
 
 void TestRadar77gController::updateRepliesTakenFromTheStream()
 {
-    QFETCH(bool, updating);
+    QFETCH(QString, stage);
     QFETCH(QList<QByteArray>, chunks);
     QFETCH(QStringList, expected);
 
@@ -87,8 +100,13 @@ void TestRadar77gController::updateRepliesTakenFromTheStream()
             [&](qint32 baud) { events << QStringLiteral("update rate ") + QString::number(baud); });
     QSignalSpy sent(&radar, &RadarController::sendBytes);
 
-    if (updating) {
+    QTemporaryDir dir;
+    const QString firmware = dir.filePath(QStringLiteral("radar.mtp"));
+    QVERIFY(writeTestFile(firmware, QByteArray(300, '\x5a')));
+    if (stage != QLatin1String("idle"))
         radar.qvUpdate.begin();
+    if (stage == QLatin1String("entering")) {
+        radar.qvUpdate.fileChosen(firmware);
         QCOMPARE(radar.qvUpdate.state(), FirmwareUpdate::State::Entering);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().first().toByteArray(), hex("5156 1b 0e 00 5aa5817e 9669c33c cc"));

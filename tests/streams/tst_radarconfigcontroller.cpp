@@ -1,12 +1,15 @@
 #include "devicenumber.h"
 #include "radarconfigcontroller.h"
 #include "radarsimprocess.h"
+#include "testfile.h"
 
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QCanBusFrame)
+Q_DECLARE_METATYPE(FirmwareOutcome)
 
 using Outcome = RadarConfigController::Outcome;
 using State = FirmwareUpdate::State;
@@ -26,6 +29,10 @@ static void fire(QTimer &timer)
 static const QByteArray kApplicationAnswer = hex("4B4C0B 0F00 000000 1600 02010005 CF");
 static const QByteArray kBootLoaderAnswer = hex("4B4C0B 0F00 000000 1600 0A000001 D2");
 static const QByteArray kEnterUpdateFrame = hex("4B4C 16 1100 0000 01 7E81A55AC33C9669 BB");
+static const QByteArray kStartFrame = hex("4B4C 15 1200 0000 01 7E81A55AC33C9669 00 BB");
+// The radar's acknowledgements of 0x16: status 0, and status 3 (refused).
+static const QByteArray kEnterUpdateAck = hex("4B4C 16 0B00 000000 0000 B8");
+static const QByteArray kEnterUpdateRefused = hex("4B4C 16 0B00 000000 0300 BB");
 
 class TestRadarConfigController : public QObject
 {
@@ -39,11 +46,16 @@ private slots:
     void canKlvHeightFailingItsCheck();
     void deviceInfoMarksTheLinkReplied();
     void bootLoaderAnswerOfAnotherClientStartsNothing();
-    void fileChooserOfferedOncePerAnswer();
-    void cancelledChoiceStaysCancelled();
+    void bootLoaderAnswerStartsTheTransfer();
+    void enterRefusalEndsTheUpdate();
+    void cancelledOfferStaysCancelled();
     void canBasicInfoReadGivesUp();
     void otherClientsKeepTheirOwnStreams();
     void simulatorOverPty();
+
+private:
+    QTemporaryDir directory;
+    QString firmwarePath;
 };
 
 void TestRadarConfigController::initTestCase()
@@ -57,6 +69,10 @@ void TestRadarConfigController::initTestCase()
     qRegisterMetaType<RadarPayloads::DeviceInfo>();
     qRegisterMetaType<ADVANCE_PARAM_t>();
     qRegisterMetaType<RadarConfigController::AdvancePart>();
+    qRegisterMetaType<FirmwareOutcome>();
+    QVERIFY(directory.isValid());
+    firmwarePath = directory.filePath(QStringLiteral("radar.vdp"));
+    QVERIFY(writeTestFile(firmwarePath, QByteArray(130, '\x5a')));
 }
 
 void TestRadarConfigController::heightFrames_data()
@@ -138,14 +154,13 @@ void TestRadarConfigController::bootLoaderAnswerOfAnotherClientStartsNothing()
 
     radar.receiveOtherClient(kBootLoaderAnswer, 3);
     QVERIFY(chooser.isEmpty());
-    QCOMPARE(radar.update.state(), State::Idle);
 
+    // The radar on the active link is offered the file.
     radar.receiveBytes(kBootLoaderAnswer);
     QCOMPARE(chooser.size(), 1);
-    QCOMPARE(radar.update.state(), State::ChoosingFile);
 }
 
-void TestRadarConfigController::fileChooserOfferedOncePerAnswer()
+void TestRadarConfigController::bootLoaderAnswerStartsTheTransfer()
 {
     RadarConfigController radar;
     QSignalSpy sent(&radar, &RadarController::sendBytes);
@@ -153,22 +168,52 @@ void TestRadarConfigController::fileChooserOfferedOncePerAnswer()
     QSignalSpy chooser(&radar.update, &FirmwareUpdate::fileChoiceRequested);
 
     radar.update.begin();
+    QCOMPARE(chooser.size(), 1);
+    QCOMPARE(chooser.first().first().toString(), QStringLiteral("VDP文件 (*.vdp);;HEX文件 (*.hex);;所有文件 (*)"));
+    QVERIFY(sent.isEmpty());
+    radar.update.fileChosen(firmwarePath);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().first().toByteArray(), kEnterUpdateFrame);
-    QCOMPARE(radar.update.enterTimer.interval(), 1000);
+    // The acknowledgement of 0x16 with status 0 moves nothing; a second later the link does.
+    radar.receiveBytes(kEnterUpdateAck);
+    QVERIFY(rates.isEmpty());
     fire(radar.update.enterTimer);
     QCOMPARE(rates.size(), 1);
     QCOMPARE(rates.first().first().toInt(), 460800);
     QCOMPARE(radar.update.state(), State::AwaitingBootLoader);
 
-    // Every poll answer of the boot loader while the chooser is open changes nothing.
+    // The first answer of the boot loader starts the transfer; the following ones change nothing.
     for (int answer = 0; answer < 3; ++answer)
         radar.receiveBytes(kBootLoaderAnswer);
+    QCOMPARE(radar.update.state(), State::Transferring);
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent.last().first().toByteArray(), kStartFrame);
     QCOMPARE(chooser.size(), 1);
-    QCOMPARE(chooser.first().first().toString(), QStringLiteral("VDP文件 (*.vdp);;HEX文件 (*.hex);;所有文件 (*)"));
 }
 
-void TestRadarConfigController::cancelledChoiceStaysCancelled()
+void TestRadarConfigController::enterRefusalEndsTheUpdate()
+{
+    RadarConfigController radar;
+    QSignalSpy rates(&radar.update, &FirmwareUpdate::bootLoaderRateRequested);
+    QSignalSpy finished(&radar.update, &FirmwareUpdate::finished);
+
+    // An acknowledgement outside an update, or of another TCP client, moves nothing.
+    radar.receiveBytes(kEnterUpdateRefused);
+    radar.update.begin();
+    radar.update.fileChosen(firmwarePath);
+    radar.receiveOtherClient(kEnterUpdateRefused, 3);
+    QVERIFY(finished.isEmpty());
+
+    radar.receiveBytes(kEnterUpdateRefused);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(0).value<FirmwareOutcome>(), FirmwareOutcome::Refused);
+    QCOMPARE(finished.first().at(1).toUInt(), 3u);
+    QCOMPARE(radar.update.state(), State::Idle);
+    QVERIFY(!radar.update.enterTimer.isActive());
+    QVERIFY(rates.isEmpty());
+}
+
+void TestRadarConfigController::cancelledOfferStaysCancelled()
 {
     RadarConfigController radar;
     QSignalSpy chooser(&radar.update, &FirmwareUpdate::fileChoiceRequested);
@@ -183,11 +228,12 @@ void TestRadarConfigController::cancelledChoiceStaysCancelled()
     QCOMPARE(chooser.size(), 1);
     QCOMPARE(waiting.size(), 2);
 
-    // Pressing the update button again offers the file at the next answer.
+    // The update button asks for the file again, and clears the refusal.
     radar.update.begin();
-    fire(radar.update.enterTimer);
-    radar.receiveBytes(kBootLoaderAnswer);
     QCOMPARE(chooser.size(), 2);
+    radar.update.fileChoiceCancelled();
+    radar.receiveBytes(kBootLoaderAnswer);
+    QCOMPARE(chooser.size(), 3);
 }
 
 void TestRadarConfigController::canBasicInfoReadGivesUp()

@@ -30,6 +30,8 @@ private slots:
     void splitSendsSmallChunks();
     void garbageComesBetweenFrames();
     void silentSendsNothing();
+    void scriptedReplyDropped();
+    void scriptedReplyHeldBack();
     void heightCountMatchesTheLine();
 };
 
@@ -138,6 +140,37 @@ void TestRadarSimFaults::silentSendsNothing()
     QVERIFY(link.sim->waitForRequests(1));
     QCOMPARE(link.sim->requests(), QList<QByteArray> {readDeviceInfo});
     QCOMPARE(link.peer.readFor(500), QByteArray());
+}
+
+// --drop-reply CMD:N loses exactly the Nth reply with that command.
+void TestRadarSimFaults::scriptedReplyDropped()
+{
+    SimLink link;
+    QVERIFY2(link.open("tcp", radar + QStringList {"--rate", "0", "--drop-reply", "0b:2", "--drop-reply", "0b:4"}),
+             qPrintable(link.error));
+    link.peer.write(readDeviceInfo.repeated(5));
+    QVERIFY(link.sim->waitForRequests(5));
+    QCOMPARE(link.peer.readAtLeast(3 * deviceInfoReply.size()), deviceInfoReply.repeated(3));
+    QCOMPARE(link.peer.readFor(300), QByteArray());
+}
+
+// --delay-reply CMD:N:MS sends the Nth reply with that command late, and what
+// the radar answers meanwhile behind it, in order.
+void TestRadarSimFaults::scriptedReplyHeldBack()
+{
+    SimLink link;
+    QVERIFY2(link.open("tcp", radar + QStringList {"--rate", "0", "--delay-reply", "0b:2:1000"}),
+             qPrintable(link.error));
+    link.peer.write(readDeviceInfo);
+    QCOMPARE(link.peer.readAtLeast(deviceInfoReply.size()), deviceInfoReply);
+    link.peer.write(readDeviceInfo.repeated(2));
+    QVERIFY(link.sim->waitForRequests(3));
+    QCOMPARE(link.peer.readFor(300), QByteArray());
+    QCOMPARE(link.peer.readAtLeast(2 * deviceInfoReply.size()), deviceInfoReply.repeated(2));
+    const int reads = link.peer.readCount();
+    link.peer.write(readDeviceInfo);
+    QCOMPARE(link.peer.readAtLeast(deviceInfoReply.size()), deviceInfoReply);
+    QVERIFY(link.peer.readCount() > reads);
 }
 
 // When its height stream ends the radar says how many height frames it sent and

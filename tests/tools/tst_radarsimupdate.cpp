@@ -62,6 +62,8 @@ private slots:
     void blockProtocol24g();
     void procedure1000m_data();
     void procedure1000m();
+    void refusal_data();
+    void refusal();
 };
 
 void TestRadarSimUpdate::blockProtocol24g()
@@ -132,6 +134,44 @@ void TestRadarSimUpdate::procedure1000m()
     peer.write(qvRequest(0x1E, {}, true));
     QCOMPARE(peer.readAtLeast(10), hex("51561E0A00 00000000 CF"));
     QCOMPARE(readFile(link.sim->imagePath()), image + QByteArray(239, '\0'));
+    // The written image is forgotten: a repeated 0x1E is answered with a failure.
+    peer.write(qvRequest(0x1E, {}, true));
+    QCOMPARE(peer.readAtLeast(10), hex("51561E0A00 01000000 D0"));
+}
+
+void TestRadarSimUpdate::refusal_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QByteArray>("enter");
+    QTest::addColumn<QByteArray>("refusal");
+    QTest::addColumn<QByteArray>("stillRunning"); // a request the radar's own firmware still answers
+    QTest::addColumn<QByteArray>("answer");
+
+    QTest::newRow("24G 0x16") << "24G" << klRequest(0x16, testWriteGuard(), true)
+                              << hex("4B4C160B00000000 0300 BB") << hex("4B4C0B0900000000AB")
+                              << hex("4B4C0B0F00000000 1600 02010005 CF");
+    QTest::newRow("1000M 0x1b") << "1000M" << qvRequest(0x1B, testWriteGuard(), true)
+                                << hex("51561B0A00 03000000 CF") << qvRequest(0x24)
+                                << hex("5156 24 08 00 05 01 d9");
+}
+
+// --ack-status refuses the update too: the status comes back and the radar
+// stays in its own firmware at its own rate.
+void TestRadarSimUpdate::refusal()
+{
+    QFETCH(QString, family);
+    QFETCH(QByteArray, enter);
+    QFETCH(QByteArray, refusal);
+    QFETCH(QByteArray, stillRunning);
+    QFETCH(QByteArray, answer);
+
+    SimLink link;
+    QVERIFY2(link.open("pty", {"--family", family, "--rate", "0", "--strict-baud", "--ack-status", "3"}),
+             qPrintable(link.error));
+    link.peer.write(enter);
+    QCOMPARE(link.peer.readAtLeast(refusal.size()), refusal);
+    link.peer.write(stillRunning);
+    QCOMPARE(link.peer.readAtLeast(answer.size()), answer);
 }
 
 QTEST_GUILESS_MAIN(TestRadarSimUpdate)

@@ -15,9 +15,6 @@ using Outcome = RadarConfigController::Outcome;
 
 namespace {
 
-// The radar answers the poll within a poll period of the request.
-constexpr int kPollPeriodMs = 1000;
-
 const QString kRadar = QStringLiteral("radar");
 const QString kDescription = QStringLiteral("description");
 const QString kPorts = QStringLiteral("ports");
@@ -329,9 +326,7 @@ void ConfigCommandRunner::runUpdate()
     read(kRadar, [this] {
         std::fprintf(stderr, "radar version %s\n", qPrintable(deviceInfo.versionText()));
         poll->pollWanted = true;
-        const FirmwareProcedure &procedure = visibleUpdate->procedure();
-        const int enterWaitMs = procedure.waitsForEnterReply() ? 0 : procedure.enterDelayMs() + kPollPeriodMs;
-        updateRunner = std::make_unique<FirmwareUpdateRunner>(*visibleUpdate, link, wait, arguments.file, enterWaitMs);
+        updateRunner = std::make_unique<FirmwareUpdateRunner>(*visibleUpdate, link, arguments.file);
         connect(updateRunner.get(), &FirmwareUpdateRunner::finished, this,
                 [this](int exitCode, const QString &message) { finish(exitCode, message); });
         updateRunner->start();

@@ -3,24 +3,21 @@
 
 #include "clilink.h"
 #include "firmwareupdate.h"
-#include "replywait.h"
 
 #include <QObject>
 
-// Runs a family's firmware update sequence for a script: the link follows the
-// boot loader's rate and back, the file is the one named on the command line
-// (chosen as soon as the sequence asks), progress goes to stderr. The wait for
-// the radar to enter its update mode is bounded by the reply wait; the
-// transfer bounds itself.
+// Runs a family's firmware update sequence for a script: the file is the one
+// named on the command line (chosen as soon as the sequence asks), the link
+// follows the boot loader's rate and back, progress goes to stderr. Every wait
+// of the update ends by itself; the outcome becomes the exit status: 0 the
+// radar reports the firmware written, 3 it refused the update or reports a
+// failure, 4 an answer did not come or the result is unknown.
 class FirmwareUpdateRunner : public QObject
 {
     Q_OBJECT
 
 public:
-    // enterWaitMs: time the radar is given beyond the reply time-out to enter
-    // its update mode and answer (its restart and the next poll).
-    FirmwareUpdateRunner(FirmwareUpdate &update, CliLink &link, ReplyWait &wait, const QString &file,
-                         int enterWaitMs, QObject *parent = nullptr);
+    FirmwareUpdateRunner(FirmwareUpdate &update, CliLink &link, const QString &file, QObject *parent = nullptr);
 
     void start();
 
@@ -28,13 +25,10 @@ signals:
     void finished(int exitCode, const QString &message);
 
 private:
-    void report(FirmwareOutcome outcome);
+    void report(FirmwareOutcome outcome, quint32 status);
 
     FirmwareUpdate &update;
-    CliLink &link;
-    ReplyWait &wait;
     QString file;
-    int enterWaitMs;
     int shownPercent = -1;
 };
 

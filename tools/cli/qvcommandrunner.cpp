@@ -205,7 +205,7 @@ void QvCommandRunner::runUpdate()
     read(kRadar, [this] {
         std::fprintf(stderr, "radar version %s\n", qPrintable(radarInfo.versionText()));
         poll->pollWanted = true;
-        updateRunner = std::make_unique<FirmwareUpdateRunner>(radar->update, link, wait, arguments.file, 0);
+        updateRunner = std::make_unique<FirmwareUpdateRunner>(radar->update, link, arguments.file);
         connect(updateRunner.get(), &FirmwareUpdateRunner::finished, this,
                 [this](int exitCode, const QString &message) { finish(exitCode, message); });
         updateRunner->start();

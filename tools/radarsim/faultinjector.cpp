@@ -1,5 +1,7 @@
 #include "faultinjector.h"
 
+#include <utility>
+
 namespace {
 bool startsAFrame(quint8 byte)
 {
@@ -27,9 +29,37 @@ int FaultInjector::uniform(int low, int high)
 
 bool FaultInjector::dropped(const RadarOutput &frame)
 {
+    if (options.silent)
+        return true;
     if (options.dropAcks && isWriteAcknowledgement(frame))
         return true;
-    return options.silent || (frame.kind == RadarOutput::Kind::Reply && chance(options.drop));
+    if (frame.kind != RadarOutput::Kind::Reply)
+        return false;
+    const bool lost = chance(options.drop);
+    const ScriptedReply *scripted = scriptedFor(frame);
+    if (scripted && scripted->delayMs < 0)
+        return true;
+    if (scripted)
+        hold = scripted->delayMs;
+    return lost;
+}
+
+const ScriptedReply *FaultInjector::scriptedFor(const RadarOutput &frame)
+{
+    if (frame.isCan || frame.bytes.size() < 3 || options.scripted.isEmpty())
+        return nullptr;
+    const quint8 command = quint8(frame.bytes.at(2));
+    const int number = ++repliesByCommand[command];
+    for (const ScriptedReply &scripted : options.scripted) {
+        if (scripted.command == command && scripted.number == number)
+            return &scripted;
+    }
+    return nullptr;
+}
+
+int FaultInjector::takeHold()
+{
+    return std::exchange(hold, 0);
 }
 
 bool FaultInjector::isWriteAcknowledgement(const RadarOutput &frame)

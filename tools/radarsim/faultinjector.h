@@ -3,9 +3,20 @@
 
 #include "radaroutput.h"
 
+#include <QHash>
 #include <QList>
 
 #include <random>
+
+// One reply of the radar picked by its command and count (the 3rd 0x1D reply,
+// say), dropped or held back: a lost or late answer that a test can repeat.
+struct ScriptedReply
+{
+    quint8 command = 0;
+    int number = 0;   // 1 for the first reply with this command
+    int delayMs = -1; // -1: dropped; otherwise this reply, and everything sent
+                      // after it meanwhile, leave this much later
+};
 
 struct FaultOptions
 {
@@ -16,6 +27,7 @@ struct FaultOptions
     bool silent = false;    // nothing goes out at all
     bool dropAcks = false;  // write acknowledgements are not sent
     quint32 seed = 1;
+    QList<ScriptedReply> scripted; // stream replies only
 };
 
 // Spoils what the radar sends, as a bad line or a faulty radar would. Only
@@ -25,7 +37,8 @@ struct FaultOptions
 // that starts a frame of any protocol (0x48, 0x4B, 0x51, 0x59, 0xAA), so it
 // tests resynchronisation without faking frames; on CAN, garbage is a message
 // with an identifier from 0x100 to 0x1FF, which no radar protocol uses.
-// Every decision comes from one seeded generator, so a run can be repeated.
+// Every decision comes from one seeded generator, so a run can be repeated;
+// scripted replies come on top of it.
 class FaultInjector
 {
 public:
@@ -38,6 +51,9 @@ public:
     QList<QByteArray> streamChunks(const RadarOutput &frame);
     // The CAN messages to send for one CAN frame, in order.
     QList<RadarOutput> canFrames(const RadarOutput &frame);
+    // How long the output must be held back since the last streamChunks(): the
+    // delay of a scripted late reply, 0 for none. Asking clears it.
+    int takeHold();
 
     // Height frames let through so far, and how many of them kept their check
     // value: what a receiver should decode, all of it and no more.
@@ -49,6 +65,8 @@ private:
     int uniform(int low, int high);
     bool dropped(const RadarOutput &frame);
     static bool isWriteAcknowledgement(const RadarOutput &frame);
+    // The scripted fate of a stream reply, counted by its command.
+    const ScriptedReply *scriptedFor(const RadarOutput &frame);
     RadarOutput corrupted(const RadarOutput &frame);
     QByteArray streamGarbage();
 
@@ -56,6 +74,8 @@ private:
     std::mt19937 generator;
     quint64 heightsSent = 0;
     quint64 heightsIntact = 0;
+    QHash<quint8, int> repliesByCommand;
+    int hold = 0;
 };
 
 #endif // FAULTINJECTOR_H

@@ -25,6 +25,11 @@ RadarSimulator::RadarSimulator(const SimOptions &options, QObject *parent)
     , options(options)
     , injector(options.faults)
 {
+    holdTimer.setSingleShot(true);
+    connect(&holdTimer, &QTimer::timeout, this, [this] {
+        stream->send(held);
+        held.clear();
+    });
 }
 
 bool RadarSimulator::start(QString *error)
@@ -124,7 +129,16 @@ void RadarSimulator::send(const RadarOutput &frame)
             can->sendFrame(message);
     } else if (stream->hasPeer()) {
         // Without a peer nothing reaches a line: such frames count as not sent.
-        stream->send(injector.streamChunks(frame));
+        const QList<QByteArray> chunks = injector.streamChunks(frame);
+        const int hold = injector.takeHold();
+        if (hold > 0 && !holdTimer.isActive()) {
+            printNote(QStringLiteral("reply held back for %1 ms").arg(hold));
+            holdTimer.start(hold);
+        }
+        if (holdTimer.isActive())
+            held.append(chunks);
+        else
+            stream->send(chunks);
     }
 }
 
@@ -136,7 +150,7 @@ void RadarSimulator::finishHeights()
 
 void RadarSimulator::reportHeightsOnceSent()
 {
-    if (stream && stream->hasQueuedOutput()) {
+    if (stream && (stream->hasQueuedOutput() || holdTimer.isActive())) {
         QTimer::singleShot(10, this, &RadarSimulator::reportHeightsOnceSent);
         return;
     }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QObject>
+#include <QTimer>
 
 class CanTransport;
 class HeightStreamer;
@@ -48,6 +49,9 @@ private:
     Transport *transport = nullptr;
     StreamTransport *stream = nullptr; // the transport when it carries bytes
     CanTransport *can = nullptr;       // the transport when it is a CAN bus
+    // A scripted late reply holds back the stream output until it times out.
+    QTimer holdTimer;
+    QList<QByteArray> held;
 };
 
 // Writes one diagnostic line to stderr.

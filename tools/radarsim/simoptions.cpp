@@ -33,6 +33,9 @@ const char description[] =
     "  1000M/77G 0x1B, 0x1C, 0x1D, 0x1E: 10 bytes, a 32-bit value at 5-8 (status, block\n"
     "    count, next block, result); 0x1F: no reply. The update mode runs at 921600 baud.\n"
     "    The 1000M image keeps the zero padding of its last 240-byte block.\n"
+    "    A repeated 0x1E finds the transfer forgotten and is answered with failure.\n"
+    "  --ack-status refuses the update too: the 0x16 acknowledgement and the 0x1B answer\n"
+    "    carry the status.\n"
     "  1000M 0x20 write: 8 bytes, status at 4-5.\n"
     "Heights: --output chooses the initial protocol; a detection write (serial 0x3C,\n"
     "CAN 0x30B, 1000M 0x20) switches it. \"48\" sends a 14-bit count of 2.5 cm.";
@@ -58,6 +61,21 @@ bool parseHostPort(const QString &text, QString *host, quint16 *port)
     if (colon > 0)
         *host = text.left(colon);
     return parsePort(text.mid(colon + 1), port);
+}
+
+// "CMD:N" (dropped) or "CMD:N:MS" (late), CMD in hexadecimal.
+bool parseScriptedReply(const QString &text, bool late, ScriptedReply *scripted)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != (late ? 3 : 2))
+        return false;
+    bool commandOk = false, numberOk = false, delayOk = true;
+    const uint command = parts.at(0).toUInt(&commandOk, 16);
+    scripted->command = quint8(command);
+    scripted->number = parts.at(1).toInt(&numberOk);
+    scripted->delayMs = late ? parts.at(2).toInt(&delayOk) : -1;
+    return commandOk && command <= 0xFF && numberOk && scripted->number >= 1 && delayOk
+           && (!late || scripted->delayMs >= 1);
 }
 
 // Sets the radar's protocol setting for an --output name.
@@ -120,12 +138,14 @@ bool parseSimOptions(const QStringList &arguments, SimOptions *options, QString 
     const QCommandLineOption silent(QStringLiteral("silent"), "Send nothing at all.");
     const QCommandLineOption dropAcks(QStringLiteral("drop-acks"), "Send no write acknowledgement (24G/77G 11-byte frames, 1000M detection write answers); the writes still take effect.");
     const QCommandLineOption loseWrites(QStringLiteral("lose-writes"), "24G/77G: the first n settings writes on the byte stream are lost on the line: logged, neither taken nor answered.", "n", "0");
+    const QCommandLineOption dropReply(QStringLiteral("drop-reply"), "Drop the Nth reply with command CMD (hex), e.g. 1e:1 (repeatable).", "CMD:N");
+    const QCommandLineOption delayReply(QStringLiteral("delay-reply"), "Send the Nth reply with command CMD (hex) MS milliseconds late, and what follows it meanwhile behind it, e.g. 1d:5:300 (repeatable).", "CMD:N:MS");
     const QCommandLineOption seed(QStringLiteral("seed"), "Seed of the fault generator (default: random, printed on stderr).", "n");
     const QCommandLineOption requestLog(QStringLiteral("request-log"), "Log every request received to this file.", "path");
     const QCommandLineOption imageOut(QStringLiteral("image-out"), "Write the firmware image of a completed update here.", "path");
     parser.addOptions({family, pty, listen, connectTo, localPort, can, canBitRate, baud, strictBaud, deviceType,
                        version, ackStatus, output, rate, profile, height, span, period, drop, corrupt, garbage,
-                       split, silent, dropAcks, loseWrites, seed, requestLog, imageOut});
+                       split, silent, dropAcks, loseWrites, dropReply, delayReply, seed, requestLog, imageOut});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -274,6 +294,22 @@ bool parseSimOptions(const QStringList &arguments, SimOptions *options, QString 
         || !parseProbability(parser.value(garbage), &options->faults.garbage)) {
         *error = QStringLiteral("--drop, --corrupt and --garbage take a share from 0 to 1");
         return false;
+    }
+    for (const QString &text : parser.values(dropReply)) {
+        ScriptedReply scripted;
+        if (!parseScriptedReply(text, false, &scripted)) {
+            *error = QStringLiteral("bad --drop-reply %1 (expected CMD:N, CMD in hex, N from 1)").arg(text);
+            return false;
+        }
+        options->faults.scripted.append(scripted);
+    }
+    for (const QString &text : parser.values(delayReply)) {
+        ScriptedReply scripted;
+        if (!parseScriptedReply(text, true, &scripted)) {
+            *error = QStringLiteral("bad --delay-reply %1 (expected CMD:N:MS, CMD in hex, N from 1, MS from 1)").arg(text);
+            return false;
+        }
+        options->faults.scripted.append(scripted);
     }
     options->faults.split = parser.isSet(split);
     options->faults.silent = parser.isSet(silent);
