@@ -22,6 +22,7 @@ private slots:
     void formTalksToTheRadarOverTheAdapter_data();
     void formTalksToTheRadarOverTheAdapter();
     void writeWhileClosedIsDropped();
+    void lostLinkTakesTheFormOfflineAtOnce();
 };
 
 void TestCanDialogEndToEnd::formTalksToTheRadarOverVirtualCan()
@@ -88,7 +89,8 @@ void TestCanDialogEndToEnd::formTalksToTheRadarOverTheAdapter()
     can.ui->comboBoxCanDeviceName->setCurrentIndex(0);
     can.ui->pushButtonConnect->click();
     QVERIFY(can.canThread->isPolling());
-    QCOMPARE(can.linkText, QStringLiteral("CAN 0, 500000"));
+    // The virtual bus runs at no bit rate, so none is shown.
+    QCOMPARE(can.linkText, QStringLiteral("CAN 0"));
 
     // The automatic read after the radar first answers fills every group from
     // CAN replies alone; the basic information arrives in 13 blocks.
@@ -125,6 +127,40 @@ void TestCanDialogEndToEnd::writeWhileClosedIsDropped()
     page.writeFrame(QCanBusFrame(0x329, QByteArray()));
     QVERIFY(!page.isOpen());
     QVERIFY(reports.isEmpty());
+}
+
+// The radar answers over the virtual bus until the plug-in ends the device
+// under the page: the page says so and the form is offline at once, not when
+// the radar's silence would have told two seconds later.
+void TestCanDialogEndToEnd::lostLinkTakesTheFormOfflineAtOnce()
+{
+    if (qEnvironmentVariableIsEmpty("VELMORO_RADARSIM"))
+        QSKIP("the radar simulator is not built");
+    RadarSimProcess radar({ QStringLiteral("--family"), QStringLiteral("24G"), QStringLiteral("--can"),
+                            QStringLiteral("virtualcan:can0"), QStringLiteral("--rate"), QStringLiteral("0") });
+    QVERIFY2(radar.start(), qPrintable(radar.errorString()));
+
+    Model2Form form;
+    form.useLink(LinkKind::Can);
+    form.showCanPage();
+    CanDialog &can = form.canDialog;
+    can.ui->comboBoxCanType->setCurrentText(QStringLiteral("virtualcan"));
+    can.ui->comboBoxCanDeviceName->setCurrentIndex(can.ui->comboBoxCanDeviceName->findData(QStringLiteral("can0")));
+    can.ui->pushButtonConnect->click();
+    form.show();
+    QTRY_VERIFY_WITH_TIMEOUT(form.controller->canReplied && form.controller->online, 10000);
+
+    QSignalSpy reports(&can, &CanDialog::reportMessage);
+    QSignalSpy lost(&can, &CanDialog::linkLost);
+    can.canDevice->disconnectDevice();
+    QVERIFY(lost.wait(10000));
+    QVERIFY(!form.controller->online);
+    QVERIFY(!form.controller->canReplied);
+    QVERIFY(form.controller->autoReadPending);
+    QVERIFY(!can.isLinkOpen());
+    QCOMPARE(can.ui->pushButtonConnect->text(), QStringLiteral("连接"));
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.first().first().toString(), QStringLiteral("CAN已断开!"));
 }
 
 QTEST_MAIN(TestCanDialogEndToEnd)
