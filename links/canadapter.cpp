@@ -108,17 +108,9 @@ std::optional<CanAdapter::BitTiming> CanAdapter::bitTiming(quint32 kbps)
 
 CanAdapter::CanAdapter(QObject *parent)
     : QObject(parent)
-    , probe(&CanInterfaceProbe::system())
 {
     for (Channel &channel : channels)
         connect(&channel.watch, &CanLinkWatch::lost, this, &CanAdapter::busLost);
-}
-
-void CanAdapter::setInterfaceProbe(const CanInterfaceProbe *newProbe)
-{
-    probe = newProbe;
-    for (Channel &channel : channels)
-        channel.watch.setProbe(newProbe);
 }
 
 CanAdapter::~CanAdapter()
@@ -297,7 +289,7 @@ std::optional<CanBusRate> CanAdapter::busRate(quint32 deviceType, quint32 device
         return std::nullopt;
     return CanBusRate::afterOpen(plugin, entry.interfaceName,
                                  entry.device->configurationParameter(QCanBusDevice::BitRateKey), entry.bitRate,
-                                 *probe);
+                                 CanInterfaceProbe::system());
 }
 
 quint32 CanAdapter::transmit(quint32 deviceType, quint32 deviceIndex, quint32 channel, const VCI_CAN_OBJ *records,

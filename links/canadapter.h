@@ -67,8 +67,6 @@ public:
     explicit CanAdapter(QObject *parent = nullptr);
     ~CanAdapter() override;
 
-    // Where SocketCAN interfaces are looked up; the running system unless a test puts in its own.
-    void setInterfaceProbe(const CanInterfaceProbe *probe);
     // The last openDevice failed because an interface behind the adapter is open in this process.
     bool interfaceInUse() const { return lastOpenInUse; }
     // The rate the bus of a started channel runs at; none for a channel
@@ -119,7 +117,6 @@ private:
     void releaseDevices();
 
     QString plugin;
-    const CanInterfaceProbe *probe;
     bool lastOpenInUse = false;
     // Written only by the GUI thread; read under the lock by receive().
     bool open = false;

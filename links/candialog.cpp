@@ -37,7 +37,6 @@ CanDialog::CanDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::CanDialog)
     , canThread(std::make_unique<CANThread>())
-    , probe(&CanInterfaceProbe::system())
 {
     ui->setupUi(this);
     connect(canThread.get(), &CANThread::getProtocolData, this, &CanDialog::onGetProtocolData);
@@ -73,13 +72,6 @@ QString CanDialog::versionText(quint16 version)
         .arg((version >> 8) & 0xF, 1, 16)
         .arg(version & 0xFF, 2, 16, QLatin1Char('0'))
         .toUpper();
-}
-
-void CanDialog::setInterfaceProbe(const CanInterfaceProbe *newProbe)
-{
-    probe = newProbe;
-    pluginWatch.setProbe(newProbe);
-    canThread->setInterfaceProbe(newProbe);
 }
 
 bool CanDialog::isLinkOpen() const
@@ -247,7 +239,7 @@ void CanDialog::connectPlugin()
         ui->pushButtonConnect->setText(tr("断开"));
         const CanBusRate rate = CanBusRate::afterOpen(plugin, interface,
                                                       device->configurationParameter(QCanBusDevice::BitRateKey),
-                                                      quint32(chosenRate), *probe);
+                                                      quint32(chosenRate), CanInterfaceProbe::system());
         pluginBusRate = rate.rate;
         reportBusRate(rate);
     }

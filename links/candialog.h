@@ -49,9 +49,6 @@ public:
     // digit, ".", bits 0 to 7 as two, and a blank (0x0210 gives "V2.10 ").
     static QString versionText(quint16 version);
 
-    // Where SocketCAN interfaces are looked up; the running system unless a test puts in its own.
-    void setInterfaceProbe(const CanInterfaceProbe *probe);
-
     bool isLinkOpen() const override;
     void closeLink() override;
     QString statusText() const override;
@@ -99,7 +96,6 @@ private:
     void listPluginDevices();
     void discardDevice();
 
-    const CanInterfaceProbe *probe;
     CanLinkWatch pluginWatch;
     std::unique_ptr<CanInterfaceClaim> pluginClaim;
     std::optional<quint32> pluginBusRate; // the rate the plug-in link's bus runs at, when known

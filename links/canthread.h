@@ -43,7 +43,6 @@ public:
     bool interfaceInUse() const { return adapter.interfaceInUse(); }
     // The rate channel 0's bus runs at once started; none without a bus there.
     std::optional<CanBusRate> busRate() const { return adapter.busRate(devType, devIndex, 0); }
-    void setInterfaceProbe(const CanInterfaceProbe *probe) { adapter.setInterfaceProbe(probe); }
     // Sends one standard or extended, data or remote frame of at most MaxPayload bytes.
     bool transmit(quint32 channel, quint32 id, bool remote, bool extended, const QByteArray &data);
 

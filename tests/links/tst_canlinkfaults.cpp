@@ -53,6 +53,7 @@ class TestCanLinkFaults : public QObject
 private slots:
     void bitRateFromLinkAnswer_data();
     void bitRateFromLinkAnswer();
+    void systemProbe();
     void busRateAfterOpen_data();
     void busRateAfterOpen();
     void interfaceClaimedOnce();
@@ -92,6 +93,17 @@ void TestCanLinkFaults::bitRateFromLinkAnswer()
     QFETCH(QByteArray, answer);
     QFETCH(std::optional<quint32>, rate);
     QCOMPARE(CanInterfaceProbe::bitRateFromLinkMessage(answer), rate);
+}
+
+// The running system's answers for interfaces every machine has or lacks; a
+// CAN interface's rate needs CAN in the kernel, which a test cannot rely on.
+void TestCanLinkFaults::systemProbe()
+{
+    const CanInterfaceProbe &probe = CanInterfaceProbe::system();
+    QVERIFY(probe.interfaceIndex(QStringLiteral("lo")) > 0);
+    QCOMPARE(probe.bitRate(QStringLiteral("lo")), std::optional<quint32>());
+    QCOMPARE(probe.interfaceIndex(QStringLiteral("velmoro-none")), 0u);
+    QCOMPARE(probe.bitRate(QStringLiteral("velmoro-none")), std::optional<quint32>());
 }
 
 void TestCanLinkFaults::busRateAfterOpen_data()
