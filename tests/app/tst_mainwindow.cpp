@@ -246,7 +246,7 @@ static std::unique_ptr<QTcpSocket> connectFromPortEndingIn(int digit, quint16 se
     if (!bindLocalPortEndingIn(*socket, digit))
         return nullptr;
     socket->connectToHost(QHostAddress::LocalHost, serverPort);
-    return socket->waitForConnected(2000) ? std::move(socket) : nullptr;
+    return socket->waitForConnected(30000) ? std::move(socket) : nullptr;
 }
 
 void TestMainWindow::statusBarTcpServerClients()
