@@ -61,6 +61,7 @@ BaseDialog::BaseDialog(RadarController *radarController, QWidget *parent)
     connect(controller, &RadarController::sendCanFrame, this, &BaseDialog::sendCanFrame);
     connect(&comForm, &ComForm::linkLost, this, &BaseDialog::markLinkLost);
     connect(&netForm, &NetForm::linkLost, this, &BaseDialog::markLinkLost);
+    connect(&canDialog, &CanDialog::linkLost, this, &BaseDialog::markLinkLost);
 
     checksumFile.open();
 }
@@ -156,11 +157,13 @@ void BaseDialog::markLinkLost()
 {
     controller->online = false;
     controller->comReplied = false;
+    controller->canReplied = false;
     controller->onlineTimer.stop();
     controller->comReplyTimer.stop();
+    controller->canReplyTimer.stop();
     // What a reply silence would do two seconds later: a radar that comes
-    // back over serial has its settings read again.
-    if (isSerialLink(link))
+    // back over serial or CAN has its settings read again.
+    if (isSerialLink(link) || link == LinkKind::Can)
         controller->autoReadPending = true;
 }
 

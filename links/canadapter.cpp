@@ -8,6 +8,7 @@
 #include <QSettings>
 
 #include "appsettings.h"
+#include "caninterfaceprobe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -108,6 +109,8 @@ std::optional<CanAdapter::BitTiming> CanAdapter::bitTiming(quint32 kbps)
 CanAdapter::CanAdapter(QObject *parent)
     : QObject(parent)
 {
+    for (Channel &channel : channels)
+        connect(&channel.watch, &CanLinkWatch::lost, this, &CanAdapter::busLost);
 }
 
 CanAdapter::~CanAdapter()
@@ -128,11 +131,12 @@ bool CanAdapter::isUsableChannel(quint32 deviceType, quint32 deviceIndex, quint3
 quint32 CanAdapter::openDevice(quint32 deviceType, quint32 deviceIndex, quint32 reserved)
 {
     Q_UNUSED(reserved)
+    lastOpenInUse = false;
     if (open || deviceType != DeviceType || deviceIndex >= DeviceCount)
         return 0;
 
     const QSettings settings(AppSettings::organisation(), AppSettings::application());
-    const QString plugin = settings.value(PluginKey, QStringLiteral("socketcan")).toString();
+    plugin = settings.value(PluginKey, CanInterfaceProbe::SocketCanPlugin).toString();
     const QString patterns[ChannelCount] = { settings.value(Channel0Key, QStringLiteral("can%1")).toString(),
                                              settings.value(Channel1Key).toString() };
 
@@ -148,6 +152,13 @@ quint32 CanAdapter::openDevice(quint32 deviceType, quint32 deviceIndex, quint32 
             continue;
         QString interfaceName = patterns[channel];
         interfaceName.replace(QLatin1String("%1"), QString::number(deviceIndex));
+        std::unique_ptr<CanInterfaceClaim> claim = CanInterfaceClaim::take(plugin, interfaceName);
+        if (!claim) {
+            qDebug() << "CAN adapter: interface" << interfaceName << "on" << plugin << "is already open";
+            lastOpenInUse = true;
+            releaseDevices();
+            return 0;
+        }
         QCanBusDevice *device = listed.contains(interfaceName)
             ? QCanBus::instance()->createDevice(plugin, interfaceName, &errorString)
             : nullptr;
@@ -162,6 +173,8 @@ quint32 CanAdapter::openDevice(quint32 deviceType, quint32 deviceIndex, quint32 
             qDebug() << "CAN adapter channel" << channel << device->errorString();
         });
         channels[channel].device = device;
+        channels[channel].interfaceName = interfaceName;
+        channels[channel].claim = std::move(claim);
         anyBus = true;
     }
     if (!anyBus)
@@ -188,6 +201,8 @@ void CanAdapter::releaseDevices()
 {
     for (quint32 channel = 0; channel < ChannelCount; ++channel) {
         Channel &entry = channels[channel];
+        entry.watch.release();
+        entry.claim.reset();
         if (entry.device) {
             entry.device->disconnect(this);
             if (isOnBus(entry.device))
@@ -220,8 +235,9 @@ quint32 CanAdapter::initChannel(quint32 deviceType, quint32 deviceIndex, quint32
     // The bit rate can only change while the channel is off the bus.
     if (entry.device && isOnBus(entry.device))
         return 0;
+    entry.bitRate = *kbps * 1000;
     if (entry.device)
-        entry.device->setConfigurationParameter(QCanBusDevice::BitRateKey, quint64(*kbps) * 1000);
+        entry.device->setConfigurationParameter(QCanBusDevice::BitRateKey, quint64(entry.bitRate));
     entry.initialised = true;
     return 1;
 }
@@ -243,21 +259,37 @@ quint32 CanAdapter::startChannel(quint32 deviceType, quint32 deviceIndex, quint3
         return 0;
     if (!channels[channel].initialised)
         return 0;
-    QCanBusDevice *device = channels[channel].device;
-    if (!device || isOnBus(device))
+    Channel &entry = channels[channel];
+    if (!entry.device || isOnBus(entry.device))
         return 1;
-    return device->connectDevice() ? 1 : 0;
+    if (!entry.device->connectDevice())
+        return 0;
+    entry.watch.watch(entry.device, plugin, entry.interfaceName);
+    return 1;
 }
 
 quint32 CanAdapter::resetChannel(quint32 deviceType, quint32 deviceIndex, quint32 channel)
 {
     if (!isUsableChannel(deviceType, deviceIndex, channel))
         return 0;
-    QCanBusDevice *device = channels[channel].device;
-    if (device && isOnBus(device))
-        device->disconnectDevice();
+    Channel &entry = channels[channel];
+    entry.watch.release();
+    if (entry.device && isOnBus(entry.device))
+        entry.device->disconnectDevice();
     clearQueue(channel);
     return 1;
+}
+
+std::optional<CanBusRate> CanAdapter::busRate(quint32 deviceType, quint32 deviceIndex, quint32 channel) const
+{
+    if (!isUsableChannel(deviceType, deviceIndex, channel))
+        return std::nullopt;
+    const Channel &entry = channels[channel];
+    if (!entry.device || !isOnBus(entry.device))
+        return std::nullopt;
+    return CanBusRate::afterOpen(plugin, entry.interfaceName,
+                                 entry.device->configurationParameter(QCanBusDevice::BitRateKey), entry.bitRate,
+                                 CanInterfaceProbe::system());
 }
 
 quint32 CanAdapter::transmit(quint32 deviceType, quint32 deviceIndex, quint32 channel, const VCI_CAN_OBJ *records,

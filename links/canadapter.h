@@ -2,6 +2,9 @@
 #define CANADAPTER_H
 
 #include "canadapterrecords.h"
+#include "canbusrate.h"
+#include "caninterfaceclaim.h"
+#include "canlinkwatch.h"
 
 #include <QMutex>
 #include <QObject>
@@ -9,6 +12,7 @@
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <optional>
 
 class QCanBusDevice;
@@ -25,7 +29,10 @@ class QCanBusDevice;
 // where "%1" stands for the device index; they are read on every open, and
 // the open fails unless the plug-in lists every interface named. A
 // channel without a bus initialises, starts and resets like a channel with
-// no cable plugged in: it never receives and cannot send.
+// no cable plugged in: it never receives and cannot send. An interface that
+// this process has open already (see CanInterfaceClaim) is not opened again:
+// the open fails and interfaceInUse() tells why. A started channel whose
+// interface goes away emits busLost.
 //
 // Threads: the object lives in the GUI thread, where its plug-in devices
 // deliver frames into a bounded queue per channel. receive() takes records
@@ -60,6 +67,12 @@ public:
     explicit CanAdapter(QObject *parent = nullptr);
     ~CanAdapter() override;
 
+    // The last openDevice failed because an interface behind the adapter is open in this process.
+    bool interfaceInUse() const { return lastOpenInUse; }
+    // The rate the bus of a started channel runs at; none for a channel
+    // without a bus or one not started.
+    std::optional<CanBusRate> busRate(quint32 deviceType, quint32 deviceIndex, quint32 channel) const;
+
     quint32 openDevice(quint32 deviceType, quint32 deviceIndex, quint32 reserved);
     quint32 closeDevice(quint32 deviceType, quint32 deviceIndex);
     // Empties the channel's receive queue; called before initialisation.
@@ -80,11 +93,19 @@ public:
     quint32 receive(quint32 deviceType, quint32 deviceIndex, quint32 channel, VCI_CAN_OBJ *buffer,
                     quint32 capacity, qint32 waitMs);
 
+signals:
+    // A started channel's interface went away, or its plug-in ended the device.
+    void busLost();
+
 private:
     struct Channel
     {
         QCanBusDevice *device = nullptr; // null: no bus behind the channel
+        QString interfaceName;
+        std::unique_ptr<CanInterfaceClaim> claim;
+        CanLinkWatch watch;
         bool initialised = false;        // has a bit rate; kept until the adapter closes
+        quint32 bitRate = 0;             // the rate initialisation chose
         std::deque<VCI_CAN_OBJ> received; // guarded by lock
         bool overflowing = false;         // guarded by lock
     };
@@ -95,6 +116,8 @@ private:
     void clearQueue(quint32 channel);
     void releaseDevices();
 
+    QString plugin;
+    bool lastOpenInUse = false;
     // Written only by the GUI thread; read under the lock by receive().
     bool open = false;
     quint32 openIndex = 0;

@@ -1,6 +1,8 @@
 #include "candialog.h"
 #include "ui_candialog.h"
 
+#include "caninterfaceprobe.h"
+
 #include <QCanBus>
 #include <QDebug>
 
@@ -39,6 +41,8 @@ CanDialog::CanDialog(QWidget *parent)
     ui->setupUi(this);
     connect(canThread.get(), &CANThread::getProtocolData, this, &CanDialog::onGetProtocolData);
     connect(canThread.get(), &CANThread::boardInfo, this, &CanDialog::onBoardInfo);
+    connect(canThread.get(), &CANThread::busLost, this, &CanDialog::onAdapterBusLost);
+    connect(&pluginWatch, &CanLinkWatch::lost, this, &CanDialog::onPluginLinkLost);
     // Adding the first item makes it current and lists its devices once.
     ui->comboBoxCanType->addItem(kPeakCan);
     ui->comboBoxCanType->addItem(kChuangxin);
@@ -87,7 +91,9 @@ QString CanDialog::statusText() const
         return linkText;
     if (!isOpen())
         return QString();
-    return QStringLiteral("%1, %2").arg(linkText).arg(canDevice->configurationParameter(QCanBusDevice::BitRateKey).toUInt());
+    if (!pluginBusRate)
+        return linkText;
+    return QStringLiteral("%1, %2").arg(linkText).arg(*pluginBusRate);
 }
 
 QString CanDialog::statusStyle(bool replied) const
@@ -98,7 +104,7 @@ QString CanDialog::statusStyle(bool replied) const
 void CanDialog::closeCan()
 {
     if (isOpen()) {
-        canDevice->disconnectDevice();
+        disconnectPlugin();
         qDebug() << "CAN Disconnect.";
     }
     if (canThread->isPolling())
@@ -198,7 +204,7 @@ void CanDialog::on_pushButtonConnect_clicked()
 void CanDialog::connectPlugin()
 {
     if (isOpen()) {
-        canDevice->disconnectDevice();
+        disconnectPlugin();
         ui->pushButtonConnect->setText(tr("连接"));
         discardDevice();
         return;
@@ -207,6 +213,12 @@ void CanDialog::connectPlugin()
     QString errorString;
     const QString plugin = ui->comboBoxCanType->currentText();
     const QString interface = ui->comboBoxCanDeviceName->currentData(Qt::UserRole).toString();
+    std::unique_ptr<CanInterfaceClaim> claim = CanInterfaceClaim::take(plugin, interface);
+    if (!claim) {
+        qDebug() << "CAN interface already open:" << plugin << interface;
+        emit reportMessage(tr("CAN接口已打开!"));
+        return;
+    }
     QCanBusDevice *device = QCanBus::instance()->createDevice(plugin, interface, &errorString);
     if (!device) {
         qDebug() << "Create CAN Device Fail:" << errorString;
@@ -218,12 +230,62 @@ void CanDialog::connectPlugin()
     device->setParent(this);
     connect(device, &QCanBusDevice::framesReceived, this, &CanDialog::dataReceived);
     connect(device, &QCanBusDevice::errorOccurred, this, &CanDialog::onErrorOccurred);
-    device->setConfigurationParameter(QCanBusDevice::BitRateKey,
-                                      ui->comboBoxCanBaudRate->currentText().toULongLong());
+    const quint64 chosenRate = ui->comboBoxCanBaudRate->currentText().toULongLong();
+    device->setConfigurationParameter(QCanBusDevice::BitRateKey, chosenRate);
     if (device->connectDevice()) {
+        pluginClaim = std::move(claim);
+        pluginWatch.watch(device, plugin, interface);
         qDebug() << "CAN Connect Success." << true;
         ui->pushButtonConnect->setText(tr("断开"));
+        const CanBusRate rate = CanBusRate::afterOpen(plugin, interface,
+                                                      device->configurationParameter(QCanBusDevice::BitRateKey),
+                                                      quint32(chosenRate), CanInterfaceProbe::system());
+        pluginBusRate = rate.rate;
+        reportBusRate(rate);
     }
+}
+
+void CanDialog::disconnectPlugin()
+{
+    // Asked for: not a lost link.
+    pluginWatch.release();
+    canDevice->disconnectDevice();
+    pluginClaim.reset();
+}
+
+void CanDialog::onPluginLinkLost()
+{
+    // The SocketCAN plug-in still calls a device without its interface connected.
+    if (canDevice && canDevice->state() == QCanBusDevice::ConnectedState)
+        canDevice->disconnectDevice();
+    discardDevice();
+    showConnectState();
+    reportLinkLost();
+}
+
+void CanDialog::onAdapterBusLost()
+{
+    if (!canThread->isPolling())
+        return;
+    closeAdapter();
+    showConnectState();
+    reportLinkLost();
+}
+
+void CanDialog::reportLinkLost()
+{
+    emit reportMessage(tr("CAN已断开!"));
+    emit linkLost();
+}
+
+void CanDialog::reportBusRate(const CanBusRate &rate)
+{
+    if (rate.applied)
+        return;
+    QString text = tr("CAN速率未设置: 使用接口当前速率");
+    if (rate.rate)
+        text += QStringLiteral(" (%1)").arg(*rate.rate);
+    emit reportMessage(text);
 }
 
 void CanDialog::openAdapter()
@@ -231,7 +293,7 @@ void CanDialog::openAdapter()
     const quint32 kbps = quint32(ui->comboBoxCanBaudRate->currentText().toULongLong() / 1000);
     const int index = ui->comboBoxCanDeviceName->currentIndex();
     if (index < 0 || !canThread->openDevice(CanAdapter::DeviceType, quint32(index), kbps)) {
-        emit reportMessage(tr("打开失败!"));
+        emit reportMessage(canThread->interfaceInUse() ? tr("CAN接口已打开!") : tr("打开失败!"));
         return;
     }
     ui->pushButtonConnect->setText(tr("断开"));
@@ -245,8 +307,15 @@ void CanDialog::openAdapter()
     }
     canThread->startPolling();
     emit reportMessage(tr("启动成功!"));
-    linkText = QStringLiteral("CAN ") + ui->comboBoxCanDeviceName->currentText() + QStringLiteral(", ")
-               + ui->comboBoxCanBaudRate->currentText();
+    // The status bar shows the rate the bus runs at, not merely the chosen one.
+    QString rateText = ui->comboBoxCanBaudRate->currentText();
+    if (const std::optional<CanBusRate> rate = canThread->busRate()) {
+        reportBusRate(*rate);
+        rateText = rate->rate ? QString::number(*rate->rate) : QString();
+    }
+    linkText = QStringLiteral("CAN ") + ui->comboBoxCanDeviceName->currentText();
+    if (!rateText.isEmpty())
+        linkText += QStringLiteral(", ") + rateText;
 }
 
 void CanDialog::closeAdapter()
@@ -299,6 +368,9 @@ void CanDialog::listPluginDevices()
 
 void CanDialog::discardDevice()
 {
+    pluginWatch.release();
+    pluginClaim.reset();
+    pluginBusRate.reset();
     if (canDevice) {
         canDevice->disconnect(this);
         canDevice->deleteLater();

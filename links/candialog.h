@@ -2,6 +2,9 @@
 #define CANDIALOG_H
 
 #include "canadapterrecords.h"
+#include "canbusrate.h"
+#include "caninterfaceclaim.h"
+#include "canlinkwatch.h"
 #include "canthread.h"
 
 #include <QCanBusDevice>
@@ -22,6 +25,10 @@ class CanDialog;
 // and sends every frame the form emits; building the radar's frames is the
 // form's business. Two back ends: a Qt CAN bus plug-in ("peakcan" and the
 // others Qt ships), and the "chuangxin" adapter, read by a polling thread.
+// An interface is opened once in the process, whichever back end asks; a link
+// whose interface goes away is closed and reported, as a lost serial port is;
+// a bit rate the plug-in could not apply is reported with the rate the bus
+// keeps, when the system tells it.
 class CanDialog : public PageDialog, public LinkPage
 {
     Q_OBJECT
@@ -55,6 +62,8 @@ public:
 signals:
     void sendFrame(QCanBusFrame frame);
     void reportMessage(QString msg);
+    // The open link went away; nothing arrives over it any more.
+    void linkLost();
 
 public slots:
     void writeFrame(QCanBusFrame frame);
@@ -72,14 +81,24 @@ private slots:
 private:
     bool isAdapterType() const;
     void connectPlugin();
+    void disconnectPlugin();
     void openAdapter();
     void closeAdapter();
+    void onPluginLinkLost();
+    void onAdapterBusLost();
+    void reportLinkLost();
+    // Tells the user when the bus does not run at the chosen rate.
+    void reportBusRate(const CanBusRate &rate);
     void writeAdapterFrame(const QCanBusFrame &frame);
     void logWrite(bool written, const QCanBusFrame &frame);
     // The connect button tells the state of the chosen back end's link.
     void showConnectState();
     void listPluginDevices();
     void discardDevice();
+
+    CanLinkWatch pluginWatch;
+    std::unique_ptr<CanInterfaceClaim> pluginClaim;
+    std::optional<quint32> pluginBusRate; // the rate the plug-in link's bus runs at, when known
 };
 
 #endif // CANDIALOG_H

@@ -20,6 +20,7 @@ CANThread::CANThread(QObject *parent)
     : QThread(parent)
 {
     qRegisterMetaType<QVector<VCI_CAN_OBJ>>();
+    connect(&adapter, &CanAdapter::busLost, this, &CANThread::busLost);
 }
 
 CANThread::~CANThread()

@@ -39,6 +39,10 @@ public:
     // False without calling the adapter before the first openDevice.
     bool resetChannels();
     bool closeDevice();
+    // The last openDevice failed because an interface behind the adapter is open in this process.
+    bool interfaceInUse() const { return adapter.interfaceInUse(); }
+    // The rate channel 0's bus runs at once started; none without a bus there.
+    std::optional<CanBusRate> busRate() const { return adapter.busRate(devType, devIndex, 0); }
     // Sends one standard or extended, data or remote frame of at most MaxPayload bytes.
     bool transmit(quint32 channel, quint32 id, bool remote, bool extended, const QByteArray &data);
 
@@ -57,6 +61,8 @@ public:
 signals:
     void getProtocolData(QVector<VCI_CAN_OBJ> records, uint channel);
     void boardInfo(VCI_BOARD_INFO vbi);
+    // A started channel's bus went away (GUI thread).
+    void busLost();
 
 protected:
     void run() override;

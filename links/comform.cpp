@@ -24,6 +24,14 @@ QString portLocation(const QSerialPort &port)
     return name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
 }
 
+// A pseudo-terminal that vanished never comes back: its number goes to the
+// next terminal opened on the machine (another program's, a login's), which
+// must not be taken for the radar.
+bool isPseudoTerminal(const QString &location)
+{
+    return location.startsWith(QLatin1String("/dev/pts/"));
+}
+
 struct ParityEntry {
     const char *text;
     QSerialPort::Parity parity;
@@ -167,7 +175,8 @@ void ComForm::comError(QSerialPort::SerialPortError error)
     if (portGone && serialPort.isOpen()) {
         serialPort.close();
         showConnectState();
-        reconnectTimer.start();
+        if (!isPseudoTerminal(portLocation(serialPort)))
+            reconnectTimer.start();
         emit reportMessage(tr("串口已断开!"));
         emit linkLost();
     }

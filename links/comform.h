@@ -18,7 +18,8 @@ class ComForm;
 // device form unchanged. The last successful choice is kept between runs,
 // including a path typed by hand. A port that vanishes is closed at once and
 // watched for: when the same path comes back it is opened again with the same
-// settings, until the user presses the button or the link is closed.
+// settings, until the user presses the button or the link is closed. A
+// pseudo-terminal (/dev/pts/N) is not watched for: its number is recycled.
 class ComForm : public PageDialog, public LinkPage
 {
     Q_OBJECT

@@ -188,6 +188,18 @@ Qt %3</translation>
         <source>复位失败!</source>
         <translation>Reset Fail!</translation>
     </message>
+    <message>
+        <source>CAN已断开!</source>
+        <translation>CAN link lost!</translation>
+    </message>
+    <message>
+        <source>CAN速率未设置: 使用接口当前速率</source>
+        <translation>CAN bit rate not set: the interface keeps its own</translation>
+    </message>
+    <message>
+        <source>CAN接口已打开!</source>
+        <translation>CAN interface already open!</translation>
+    </message>
 </context>
 <context>
     <name>PaintHeightForm</name>

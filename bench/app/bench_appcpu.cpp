@@ -46,14 +46,14 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    int heights = 0; // outlives the window, the context of the connection that counts
     MainWindow window;
     window.show();
     window.ui->action500M_24G->setChecked(true);
     if (!openSerialPage(window.model2Form.comForm, simulator.ptyPath()))
         return 1;
 
-    int heights = 0;
-    QObject::connect(&window.model2Form, &BaseDialog::sendHeight, [&heights] { ++heights; });
+    QObject::connect(&window.model2Form, &BaseDialog::sendHeight, &window, [&heights] { ++heights; });
     runEventLoopFor(kWarmUpMs);
 
     heights = 0;

@@ -60,15 +60,17 @@ int main(int argc, char *argv[])
     QDir::setCurrent(workDir.path());
     useBuiltRadarSimulator();
 
+    // Outlive the window, the context of the connections that count.
+    quint64 decoded = 0;
+    quint64 invented = 0;
+    quint64 heightChecksumErrors = 0;
     MainWindow window;
     window.show();
     window.ui->action500M_24G->setChecked(true);
     Model2Form &form = window.model2Form;
     form.findChild<QComboBox *>(QStringLiteral("comboBoxProtocolNo"))->setCurrentText(QStringLiteral("TF03"));
 
-    quint64 decoded = 0;
-    quint64 invented = 0;
-    QObject::connect(&form, &BaseDialog::sendHeight, [&](double height) {
+    QObject::connect(&form, &BaseDialog::sendHeight, &window, [&](double height) {
         ++decoded;
         if (std::abs(height - kHeight) > kTolerance) {
             if (invented < 10)
@@ -76,8 +78,7 @@ int main(int argc, char *argv[])
             ++invented;
         }
     });
-    quint64 heightChecksumErrors = 0;
-    QObject::connect(&form.radar, &RadarConfigController::checksumErrorRecorded, [&](const ChecksumRecord &record) {
+    QObject::connect(&form.radar, &RadarConfigController::checksumErrorRecorded, &window, [&](const ChecksumRecord &record) {
         if (record.tag == QLatin1String("TF03"))
             ++heightChecksumErrors;
     });

@@ -94,6 +94,9 @@ int main(int argc, char *argv[])
     QDir::setCurrent(workDir.path());
     useBuiltRadarSimulator();
 
+    // Outlive the window, the context of the connection that counts.
+    std::vector<Radar> radars(static_cast<size_t>(radarCount));
+    quint64 mixed = 0;
     MainWindow window;
     window.show();
     window.ui->action500M_24G->setChecked(true);
@@ -110,9 +113,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    std::vector<Radar> radars(static_cast<size_t>(radarCount));
-    quint64 mixed = 0;
-    QObject::connect(&form.radar, &RadarConfigController::heightReceived, [&](double height, int channel) {
+    QObject::connect(&form.radar, &RadarConfigController::heightReceived, &window, [&](double height, int channel) {
         const int radar = radarOf(height);
         if (radar < 0 || radar >= radarCount) {
             ++mixed;

@@ -44,14 +44,14 @@ void tick(PaintHeightForm &form, int &sample)
 // asks for and the repaint, as the event loop runs them.
 void BM_VisibleTickWithReplot(benchmark::State &state)
 {
+    int replots = 0; // outlives the form, the context of the connection that counts
     PaintHeightForm form;
     fill(form);
     form.findChild<QSpinBox *>(QStringLiteral("spinBoxWindowRange"))->setValue(2000);
     form.show();
     QCoreApplication::processEvents();
     QCustomPlot *plot = form.findChild<QCustomPlot *>();
-    int replots = 0;
-    QObject::connect(plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+    QObject::connect(plot, &QCustomPlot::afterReplot, &form, [&replots] { ++replots; });
     int sample = 0;
     for (auto _ : state) {
         tick(form, sample);

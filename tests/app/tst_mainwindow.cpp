@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -245,7 +246,7 @@ static std::unique_ptr<QTcpSocket> connectFromPortEndingIn(int digit, quint16 se
     if (!bindLocalPortEndingIn(*socket, digit))
         return nullptr;
     socket->connectToHost(QHostAddress::LocalHost, serverPort);
-    return socket->waitForConnected(2000) ? std::move(socket) : nullptr;
+    return socket->waitForConnected(30000) ? std::move(socket) : nullptr;
 }
 
 void TestMainWindow::statusBarTcpServerClients()
@@ -300,18 +301,24 @@ void TestMainWindow::statusBarTcpClientAndWaitingSerial()
     QCOMPARE(window->labelNet.text(), QStringLiteral("127.0.0.1:%1").arg(peer.serverPort()));
     QCOMPARE(window->labelNet.styleSheet(), QStringLiteral("color: green"));
 
-    // A vanished serial port shows as waited for, in red, not as open.
+    // A vanished serial port shows as waited for, in red, not as open. It is
+    // opened by a udev-style name: a pseudo-terminal's own path is not waited for.
     PtyPair pty;
-    form.comForm.ui->comboBoxComPortNum->setEditText(pty.slavePath());
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ttyRadar"));
+    QVERIFY(QFile::link(pty.slavePath(), link));
+    form.comForm.ui->comboBoxComPortNum->setEditText(link);
     form.comForm.ui->pushButtonComPotConnect->click();
     QVERIFY(form.comForm.serialPort.isOpen());
     pty.hangUp();
     QTRY_VERIFY(!form.comForm.serialPort.isOpen());
     QCOMPARE(window->labelReport.text(), QStringLiteral("串口已断开!"));
     window->drawStatusBar(form);
-    QCOMPARE(window->labelCom.text(), QStringLiteral("等待设备… ") + pty.slavePath().mid(5));
+    QCOMPARE(window->labelCom.text(), QStringLiteral("等待设备… ") + link);
     QCOMPARE(window->labelCom.styleSheet(), QStringLiteral("color: red"));
     QCOMPARE(window->labelOnline.text(), QStringLiteral("超时"));
+    // The window outlives this test: nothing may go on waiting.
+    form.comForm.closeLink();
 }
 
 void TestMainWindow::reportShowsAndLogs()

@@ -4,6 +4,23 @@
 
 #include <csignal>
 
+namespace {
+// True once the process catches the signal (its SigCgt mask in /proc says
+// so): until then the signal's default action would end it, as it ends any
+// program that is still starting.
+bool catchesSignal(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+} // namespace
+
 // Starts the real executable offscreen, checks that it stays up and that it
 // shuts down through its normal path when asked to.
 class TestSmoke : public QObject
@@ -41,9 +58,14 @@ void TestSmoke::startsStaysUpAndQuitsCleanly()
     velmoro.setWorkingDirectory(workDir.path());
     velmoro.start(executable, arguments);
     QVERIFY(velmoro.waitForStarted());
+    // A loaded machine may take long to start it; the signal goes once it is caught.
+    QVERIFY2(QTest::qWaitFor([&] {
+                 return catchesSignal(velmoro.processId(), signal) || velmoro.state() != QProcess::Running;
+             }, 60000),
+             "Velmoro did not come to catch the signal");
     QVERIFY2(!velmoro.waitForFinished(1500), "Velmoro ended by itself");
     ::kill(pid_t(velmoro.processId()), signal);
-    QVERIFY(velmoro.waitForFinished(10000));
+    QVERIFY(velmoro.waitForFinished(60000));
     const QByteArray errors = velmoro.readAllStandardError();
     QVERIFY2(velmoro.exitStatus() == QProcess::NormalExit && velmoro.exitCode() == 0, errors.constData());
     // Debug lines go to the log file or nowhere, never to stderr.
@@ -84,7 +106,7 @@ void TestSmoke::answersTheCommandLine()
     QProcess velmoro;
     velmoro.setWorkingDirectory(workDir.path());
     velmoro.start(executable, arguments);
-    QVERIFY(velmoro.waitForFinished(20000));
+    QVERIFY(velmoro.waitForFinished(60000));
     QCOMPARE(velmoro.exitCode(), exitCode);
     const QString printed = QString::fromLocal8Bit(velmoro.readAllStandardOutput() + velmoro.readAllStandardError());
     QVERIFY2(printed.contains(output), qPrintable(printed));

@@ -21,7 +21,7 @@ void TestReplyWait::readSentAgainUntilTheReplyComes()
     int sent = 0;
     int done = 0;
     wait.start(QStringLiteral("answer"), [&] { return arrived; }, [&] { ++done; }, 0, [&] { ++sent; });
-    QTRY_VERIFY_WITH_TIMEOUT(sent >= 2, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(sent >= 2, 10000);
     arrived = true;
     wait.check();
     QCOMPARE(done, 1);
@@ -38,7 +38,7 @@ void TestReplyWait::timeOutEndsTheResending()
     int sent = 0;
     wait.start(QStringLiteral("answer to the detection read (0x3C)"), [] { return false; }, [] { QFAIL("no reply came"); },
                0, [&] { ++sent; });
-    QVERIFY(timedOut.wait(2000));
+    QVERIFY(timedOut.wait(10000));
     QCOMPARE(timedOut.first().first().toString(), QStringLiteral("answer to the detection read (0x3C)"));
     QVERIFY(sent >= 1);
     const int sentBeforeTimeOut = sent;

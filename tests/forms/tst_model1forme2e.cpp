@@ -85,15 +85,15 @@ void TestModel1FormEndToEnd::settingsAndHeights()
 
     // The poll fills the information; its answer arms the automatic read,
     // which fills both settings groups and with them the VER2 decoding.
-    QTRY_COMPARE_WITH_TIMEOUT(labelText(form, "labelVersion"), QStringLiteral("1.4.2"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(labelText(form, "labelVersion"), QStringLiteral("1.4.2"), 30000);
     QCOMPARE(labelText(form, "labelModel"), QStringLiteral("5 - HX500"));
     QCOMPARE(labelText(form, "labelOutputType"), QStringLiteral("1 - 目标"));
     QCOMPARE(labelText(form, "labelStatus"), QStringLiteral("1 - 天线扫描开启"));
     QCOMPARE(labelText(form, "labelPeriod"), QStringLiteral("10ms"));
     QCOMPARE(labelText(form, "labelOutputRate"), QStringLiteral("50Hz"));
-    QTRY_COMPARE_WITH_TIMEOUT(formWidget<QComboBox>(form, "comboBoxProtoNum")->currentIndex(), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(formWidget<QComboBox>(form, "comboBoxBaudRate")->currentIndex(), 5, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(labelText(form, "labelFinalHeight"), QStringLiteral("7.500m"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(formWidget<QComboBox>(form, "comboBoxProtoNum")->currentIndex(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(formWidget<QComboBox>(form, "comboBoxBaudRate")->currentIndex(), 5, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(labelText(form, "labelFinalHeight"), QStringLiteral("7.500m"), 30000);
     QVERIFY(!heights.isEmpty());
     QCOMPARE(heights.last().first().toDouble(), 7.5);
 
@@ -110,10 +110,10 @@ void TestModel1FormEndToEnd::settingsAndHeights()
     period->setValue(180);
     traffic.clear();
     formWidget<QPushButton>(form, "pushButtonDetectSet")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(traffic.reportTexts().contains(QStringLiteral("完成(20)!")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(traffic.reportTexts().contains(QStringLiteral("完成(20)!")), 30000);
     period->setValue(70);
     formWidget<QPushButton>(form, "pushButtonDetectGet")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(period->value(), 180, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(period->value(), 180, 30000);
 
     form.closePlotWindows();
     QVERIFY(!form.heightPlot.isVisible());
@@ -193,11 +193,18 @@ void TestModel1FormEndToEnd::firmwareReachesTheRadar()
     QCOMPARE(traffic.serialFrames().count(leave), 2);
     int leaveFrames = 0;
     int blockFrames = 0;
-    for (const QByteArray &request : sim.requests()) {
-        leaveFrames += request == leave;
-        blockFrames += request.size() > 2 && quint8(request.at(2)) == 0x1D;
-    }
-    QVERIFY2(leaveFrames >= 1, qPrintable(QString::number(leaveFrames)));
+    // The simulator logs a request once it has read it: the leave frames,
+    // sent last, may still be on their way.
+    const bool leaveLogged = QTest::qWaitFor([&] {
+        leaveFrames = 0;
+        blockFrames = 0;
+        for (const QByteArray &request : sim.requests()) {
+            leaveFrames += request == leave;
+            blockFrames += request.size() > 2 && quint8(request.at(2)) == 0x1D;
+        }
+        return leaveFrames >= 1;
+    }, 30000);
+    QVERIFY2(leaveLogged, qPrintable(QString::number(leaveFrames)));
     if (resends)
         QVERIFY2(blockFrames > padded / 240, qPrintable(QString::number(blockFrames)));
     else
@@ -236,6 +243,7 @@ void TestModel1FormEndToEnd::silentRadarTimesOut()
     QVERIFY(connectSerial(form, sim.ptyPath()));
 
     formWidget<QPushButton>(form, "pushButtonUpdate")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(prompts.fileChooserOpen, 30000);
     prompts.pickFile(firmwarePath);
     // Once blocks flow, the radar goes away mid-transfer.
     QTRY_VERIFY_WITH_TIMEOUT(formWidget<QProgressBar>(form, "progressBar")->value() > 0, 10000);

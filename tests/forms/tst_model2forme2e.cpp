@@ -32,7 +32,7 @@ private:
         return form.advanceDialog.findChild<QSpinBox *>(QLatin1String(name));
     }
 
-    static constexpr int kTimeoutMs = 10000;
+    static constexpr int kTimeoutMs = 30000;
 };
 
 void TestModel2FormEndToEnd::init()

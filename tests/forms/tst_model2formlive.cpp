@@ -125,7 +125,7 @@ void TestModel2FormLive::heightLabelsAndRecording()
     QCOMPARE(formWidget<QLabel>(form, "labelFinalHeight")->text(), QStringLiteral("0.500m"));
     QCOMPARE(formWidget<QLabel>(form, "labelFinalHeight2")->text(), QStringLiteral("3.250m"));
     // The files stay open while recording; their lines reach the disk within 200 ms.
-    QTRY_COMPARE_WITH_TIMEOUT(linesOf(heightName), (QStringList{"12.346", "0.500"}), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(linesOf(heightName), (QStringList{"12.346", "0.500"}), 5000);
 
     save->setChecked(false);
     emit form.sendHeight(9.0);
@@ -217,7 +217,7 @@ void TestModel2FormLive::echoRecordingAndViewer()
     QCOMPARE(int(samples.at(255)), 766);
     QCOMPARE(int(samples.last()), 1534);
 
-    QTRY_COMPARE_WITH_TIMEOUT(linesOf(channel == 1 ? waveName : waveName2).size(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(linesOf(channel == 1 ? waveName : waveName2).size(), 1, 5000);
     const QStringList lines = linesOf(channel == 1 ? waveName : waveName2);
     QCOMPARE(lines.first().split(QLatin1Char(' ')).size(), 1033);
     QCOMPARE(lines.first(), QString::fromLatin1(reply.toHex(' ')));

@@ -399,6 +399,9 @@ void TestModel2FormRequests::canIdAcceptsOnlyHexadecimal()
 void TestModel2FormRequests::pollOnlyWhileVisible()
 {
     Model2Form form;
+    // The test ticks the poll itself: the running timer would add a tick of
+    // its own whenever showing the window takes a second.
+    form.controller->pollTimer.stop();
     Traffic traffic(&form);
     QVERIFY(QMetaObject::invokeMethod(&form.controller->pollTimer, "timeout", Qt::DirectConnection));
     QVERIFY(traffic.serial.isEmpty());

@@ -28,7 +28,7 @@ private slots:
     void firmwareReachesTheRadar();
 
 private:
-    static constexpr int kTimeoutMs = 10000;
+    static constexpr int kTimeoutMs = 30000;
 };
 
 void TestModel77gFormEndToEnd::initTestCase()

@@ -12,14 +12,17 @@ namespace {
 // BatchedSocketReader as the TCP server page reads its radars.
 struct ReadPair
 {
-    QTcpServer server;
-    QTcpSocket peer;
-    QTcpSocket *accepted = nullptr;
-    BatchedSocketReader reader;
+    // Declared before the sockets, so they outlive the reader, the context of
+    // the connections that fill them: ~QTcpServer deletes the accepted socket,
+    // which still signals its disconnection.
     QByteArray received;
     int deliveries = 0;
     QByteArray receivedWhenGone;
     bool gone = false;
+    QTcpServer server;
+    QTcpSocket peer;
+    QTcpSocket *accepted = nullptr;
+    BatchedSocketReader reader;
 
     bool connect()
     {
@@ -31,10 +34,10 @@ struct ReadPair
         accepted = server.nextPendingConnection();
         reader.add(accepted);
         QObject::connect(accepted, &QTcpSocket::readyRead, &reader, &BatchedSocketReader::dataWaiting);
-        QObject::connect(&reader, &BatchedSocketReader::received, [this](QTcpSocket *, const QByteArray &data) {
+        QObject::connect(&reader, &BatchedSocketReader::received, &reader, [this](QTcpSocket *, const QByteArray &data) {
             take(data);
         });
-        QObject::connect(accepted, &QTcpSocket::disconnected, [this] {
+        QObject::connect(accepted, &QTcpSocket::disconnected, &reader, [this] {
             receivedWhenGone = received;
             gone = true;
         });

@@ -5,6 +5,7 @@
 #include "virtualcanpeer.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cstring>
@@ -58,6 +59,8 @@ private slots:
     void openFindsTheWiredInterfaces_data();
     void openFindsTheWiredInterfaces();
     void recordsBothWaysOnBothChannels();
+    void interfaceOpenedOnce();
+    void startedChannelTellsItsRateAndItsLoss();
 };
 
 void TestCanAdapter::init()
@@ -177,6 +180,7 @@ void TestCanAdapter::openFindsTheWiredInterfaces_data()
     QTest::newRow("type 3") << virtualCan << "can%1" << "" << 3u << 0u << 0u;
     QTest::newRow("both channels") << virtualCan << "can%1" << "can1" << kType << 0u << 1u;
     QTest::newRow("channel 1 on no interface") << virtualCan << "can%1" << "can7" << kType << 0u << 0u;
+    QTest::newRow("both channels on can1") << virtualCan << "can%1" << "can1" << kType << 1u << 0u;
     QTest::newRow("no channel wired") << virtualCan << "" << "" << kType << 0u << 0u;
     QTest::newRow("unknown plug-in") << "nosuchcan" << "can%1" << "" << kType << 0u << 0u;
 }
@@ -286,6 +290,57 @@ void TestCanAdapter::recordsBothWaysOnBothChannels()
     QCOMPARE(adapter.resetChannel(kType, 0, 0), 1u);
     QCOMPARE(adapter.transmit(kType, 0, 0, &standard, 1), 0u);
     QCOMPARE(adapter.closeDevice(kType, 0), 1u);
+}
+
+// Two adapters wired to one interface, as two pages would open them: the
+// second is refused and says why; the interface is free once the first closes.
+void TestCanAdapter::interfaceOpenedOnce()
+{
+    wire(QStringLiteral("virtualcan"), QStringLiteral("can%1"), QString());
+    CanAdapter first;
+    CanAdapter second;
+    QCOMPARE(first.openDevice(kType, 0, 0), 1u);
+    QVERIFY(!first.interfaceInUse());
+    QCOMPARE(second.openDevice(kType, 0, 0), 0u);
+    QVERIFY(second.interfaceInUse());
+    QCOMPARE(second.openDevice(kType, 1, 0), 1u);
+    QVERIFY(!second.interfaceInUse());
+    QCOMPARE(second.closeDevice(kType, 1), 1u);
+    QCOMPARE(first.closeDevice(kType, 0), 1u);
+    QCOMPARE(second.openDevice(kType, 0, 0), 1u);
+}
+
+void TestCanAdapter::startedChannelTellsItsRateAndItsLoss()
+{
+    wire(QStringLiteral("virtualcan"), QStringLiteral("can%1"), QString());
+    CanAdapter adapter;
+    QSignalSpy lost(&adapter, &CanAdapter::busLost);
+    QCOMPARE(adapter.openDevice(kType, 0, 0), 1u);
+    const VCI_INIT_RECORD init = initRecord500k();
+    QCOMPARE(adapter.initChannel(kType, 0, 0, &init), 1u);
+    QVERIFY(!adapter.busRate(kType, 0, 0));
+    QCOMPARE(adapter.startChannel(kType, 0, 0), 1u);
+    // The virtual bus takes no bit rate.
+    const std::optional<CanBusRate> rate = adapter.busRate(kType, 0, 0);
+    QVERIFY(rate);
+    QVERIFY(!rate->applied);
+    QVERIFY(!rate->rate);
+    QVERIFY(!adapter.busRate(kType, 0, 1));
+    QCanBusDevice *device = adapter.findChild<QCanBusDevice *>();
+    QVERIFY(device);
+    QTRY_COMPARE_WITH_TIMEOUT(device->state(), QCanBusDevice::ConnectedState, 10000);
+
+    // A reset takes the channel off the bus as asked: no loss.
+    QCOMPARE(adapter.resetChannel(kType, 0, 0), 1u);
+    QTRY_COMPARE_WITH_TIMEOUT(device->state(), QCanBusDevice::UnconnectedState, 10000);
+    QVERIFY(lost.isEmpty());
+
+    // Started again, the device ended by its plug-in is a lost bus.
+    QCOMPARE(adapter.startChannel(kType, 0, 0), 1u);
+    QTRY_COMPARE_WITH_TIMEOUT(device->state(), QCanBusDevice::ConnectedState, 10000);
+    device->disconnectDevice();
+    QVERIFY(lost.wait(10000));
+    QCOMPARE(lost.size(), 1);
 }
 
 QTEST_MAIN(TestCanAdapter)

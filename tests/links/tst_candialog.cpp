@@ -61,6 +61,24 @@ void chooseAdapter(CanDialog &page, int deviceIndex = 0, const QString &baud = Q
     page.ui->comboBoxCanBaudRate->setCurrentText(baud);
 }
 
+void chooseVirtualBus(CanDialog &page, const QString &interfaceName)
+{
+    page.ui->comboBoxCanType->setCurrentText(QStringLiteral("virtualcan"));
+    page.ui->comboBoxCanDeviceName->setCurrentIndex(page.ui->comboBoxCanDeviceName->findData(interfaceName));
+}
+
+// Opens can0 of the virtual bus through the back end ("chuangxin" wired to the
+// virtual bus, or "virtualcan"); true once the link is open.
+bool openCan0(CanDialog &page, const QString &backEnd)
+{
+    if (backEnd == QLatin1String("chuangxin"))
+        chooseAdapter(page);
+    else
+        chooseVirtualBus(page, QStringLiteral("can0"));
+    page.ui->pushButtonConnect->click();
+    return QTest::qWaitFor([&] { return page.isLinkOpen(); }, 10000);
+}
+
 // Sends a frame through the page until the peer has it, and returns it as the
 // peer got it. From then on the bus passes frames both ways.
 QCanBusFrame firstThrough(CanDialog &page, QCanBusDevice &peer, const QCanBusFrame &frame)
@@ -99,6 +117,12 @@ private slots:
     void retranslationKeepsTheButtonTrue();
     void mainWindowShowsAndClosesTheAdapterLink();
     void pageDestroyedWhilePolling();
+    void interfaceOpenedOnce_data();
+    void interfaceOpenedOnce();
+    void lostLinkClosedAndReported_data();
+    void lostLinkClosedAndReported();
+    void bitRateNotSetIsSaid();
+    void newTextsInEnglish();
 };
 
 void TestCanDialog::initTestCase()
@@ -190,17 +214,19 @@ void TestCanDialog::connectAndDisconnect()
     QCOMPARE(page.ui->comboBoxCanDeviceName->count(), 4);
 
     page.ui->pushButtonConnect->click();
-    QCOMPARE(texts(reports), QStringList({ "初始化成功!", "启动成功!" }));
+    // The virtual bus has no bit rate: the chosen one is not applied, and the
+    // status bar shows none.
+    QCOMPARE(texts(reports), QStringList({ "初始化成功!", "启动成功!", "CAN速率未设置: 使用接口当前速率" }));
     QVERIFY(page.canThread->isPolling());
     QCOMPARE(page.ui->pushButtonConnect->text(), QStringLiteral("断开"));
-    QCOMPARE(page.linkText, QStringLiteral("CAN %1, %2").arg(deviceIndex).arg(baud));
+    QCOMPARE(page.linkText, QStringLiteral("CAN %1").arg(deviceIndex));
     for (const char *line : { "open success", "init success", "can_Num 2", "hw_Version \"V0.00 \"",
                               "in_Version \"V0.00 \"", "irq_Num 0", "start 0 success.", "start 1 success." })
         QVERIFY2(log.contains(QLatin1String(line)), line);
 
     // No reset while the channels are read.
     page.ui->pushButtonRefresh->click();
-    QCOMPARE(reports.size(), 2);
+    QCOMPARE(reports.size(), 3);
     QVERIFY(!log.containsStart(QStringLiteral("reset")));
 
     page.ui->pushButtonConnect->click();
@@ -214,7 +240,7 @@ void TestCanDialog::connectAndDisconnect()
     // And it opens again.
     reports.clear();
     page.ui->pushButtonConnect->click();
-    QCOMPARE(texts(reports), QStringList({ "初始化成功!", "启动成功!" }));
+    QCOMPARE(texts(reports), QStringList({ "初始化成功!", "启动成功!", "CAN速率未设置: 使用接口当前速率" }));
     QVERIFY(page.canThread->isPolling());
 }
 
@@ -257,7 +283,7 @@ void TestCanDialog::failedStartClosesTheAdapter()
     reports.clear();
     page.ui->comboBoxCanBaudRate->setCurrentText(QStringLiteral("500000"));
     page.ui->pushButtonConnect->click();
-    QCOMPARE(texts(reports), QStringList({ "初始化成功!", "启动成功!" }));
+    QCOMPARE(texts(reports), QStringList({ "初始化成功!", "启动成功!", "CAN速率未设置: 使用接口当前速率" }));
     QVERIFY(page.canThread->isPolling());
 }
 
@@ -356,7 +382,7 @@ void TestCanDialog::mainWindowShowsAndClosesTheAdapterLink()
     QVERIFY(page.canThread->isPolling());
 
     window.drawStatusBar(window.model2Form);
-    QCOMPARE(window.labelCan.text(), QStringLiteral("CAN 0, 500000"));
+    QCOMPARE(window.labelCan.text(), QStringLiteral("CAN 0"));
     QCOMPARE(window.labelCan.styleSheet(), QStringLiteral("color: red"));
     window.model2Form.controller->canReplied = true;
     window.drawStatusBar(window.model2Form);
@@ -397,6 +423,117 @@ void TestCanDialog::pageDestroyedWhilePolling()
     burst();
     QVERIFY(QTest::qWaitFor([&] { return peer->framesToWrite() == 0; }));
     QCoreApplication::processEvents();
+}
+
+void TestCanDialog::interfaceOpenedOnce_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("samePage");
+    // The adapter's device 0 is the virtual bus's can0, as its default wiring
+    // makes it SocketCAN's can0.
+    QTest::newRow("plug-in beside plug-in") << "virtualcan" << "virtualcan" << false;
+    QTest::newRow("adapter beside plug-in") << "virtualcan" << "chuangxin" << false;
+    QTest::newRow("plug-in beside adapter") << "chuangxin" << "virtualcan" << false;
+    QTest::newRow("adapter beside adapter") << "chuangxin" << "chuangxin" << false;
+    QTest::newRow("both back ends of one page") << "virtualcan" << "chuangxin" << true;
+}
+
+void TestCanDialog::interfaceOpenedOnce()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, samePage);
+    CanDialog firstPage;
+    CanDialog otherPage;
+    CanDialog &secondPage = samePage ? firstPage : otherPage;
+    QVERIFY(openCan0(firstPage, first));
+    QSignalSpy reports(&secondPage, &CanDialog::reportMessage);
+
+    const bool firstWasAdapter = first == QLatin1String("chuangxin");
+    if (second == QLatin1String("chuangxin"))
+        chooseAdapter(secondPage);
+    else
+        chooseVirtualBus(secondPage, QStringLiteral("can0"));
+    secondPage.ui->pushButtonConnect->click();
+    QCOMPARE(texts(reports), QStringList{ "CAN接口已打开!" });
+    QCOMPARE(secondPage.ui->pushButtonConnect->text(), QStringLiteral("连接"));
+    if (second == QLatin1String("chuangxin"))
+        QVERIFY(!secondPage.canThread->isPolling());
+    else
+        QVERIFY(!secondPage.isOpen());
+    QVERIFY(firstWasAdapter ? firstPage.canThread->isPolling() : firstPage.isOpen());
+
+    // Once the first link is closed the interface opens again.
+    firstPage.closeCan();
+    QVERIFY(!firstPage.isLinkOpen());
+    QVERIFY(openCan0(secondPage, second));
+}
+
+void TestCanDialog::lostLinkClosedAndReported_data()
+{
+    QTest::addColumn<QString>("backEnd");
+    QTest::newRow("plug-in device ended") << "virtualcan";
+    QTest::newRow("adapter's bus lost") << "chuangxin";
+}
+
+void TestCanDialog::lostLinkClosedAndReported()
+{
+    QFETCH(QString, backEnd);
+    CanDialog page;
+    QVERIFY(openCan0(page, backEnd));
+    QSignalSpy reports(&page, &CanDialog::reportMessage);
+    QSignalSpy lost(&page, &CanDialog::linkLost);
+
+    if (backEnd == QLatin1String("chuangxin")) {
+        // The adapter's own loss of its bus is its test's business; here the
+        // page hears of it.
+        emit page.canThread->busLost();
+    } else {
+        // The plug-in ends the device under the page (the virtual bus's server
+        // closes it as it would when it ends).
+        page.canDevice->disconnectDevice();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 10000);
+    QCOMPARE(texts(reports), QStringList{ "CAN已断开!" });
+    QVERIFY(!page.isLinkOpen());
+    QVERIFY(page.statusText().isEmpty());
+    QCOMPARE(page.ui->pushButtonConnect->text(), QStringLiteral("连接"));
+
+    // The interface is free again: the user connects anew.
+    QVERIFY(openCan0(page, backEnd));
+    QCOMPARE(lost.size(), 1);
+}
+
+void TestCanDialog::bitRateNotSetIsSaid()
+{
+    CanDialog page;
+    QSignalSpy reports(&page, &CanDialog::reportMessage);
+    chooseVirtualBus(page, QStringLiteral("can1"));
+    page.ui->comboBoxCanBaudRate->setCurrentText(QStringLiteral("1000000"));
+    page.ui->pushButtonConnect->click();
+    QTRY_VERIFY_WITH_TIMEOUT(page.isOpen(), 10000);
+    QCOMPARE(texts(reports), QStringList{ "CAN速率未设置: 使用接口当前速率" });
+    // The status bar shows no rate the bus does not run at.
+    QCOMPARE(page.statusText(), page.linkText);
+    QVERIFY(!page.statusText().contains(QStringLiteral("1000000")));
+}
+
+void TestCanDialog::newTextsInEnglish()
+{
+    EnglishTranslation english;
+    QVERIFY(english.isLoaded());
+    CanDialog page;
+    CanDialog other;
+    QSignalSpy reports(&page, &CanDialog::reportMessage);
+    QSignalSpy otherReports(&other, &CanDialog::reportMessage);
+    QVERIFY(openCan0(page, QStringLiteral("virtualcan")));
+    chooseAdapter(other);
+    other.ui->pushButtonConnect->click();
+    page.canDevice->disconnectDevice();
+    QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 2, 10000);
+    QCOMPARE(texts(reports), QStringList({ "CAN bit rate not set: the interface keeps its own", "CAN link lost!" }));
+    QCOMPARE(texts(otherReports), QStringList{ "CAN interface already open!" });
 }
 
 QTEST_MAIN(TestCanDialog)

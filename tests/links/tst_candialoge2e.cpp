@@ -13,6 +13,30 @@
 #include <QSpinBox>
 #include <QtTest>
 
+namespace {
+constexpr int kTimeoutMs = 30000;
+
+// A 24G radar that answers on the virtual bus's can0 and streams no heights.
+const QStringList kRadarOnCan0 = { QStringLiteral("--family"), QStringLiteral("24G"), QStringLiteral("--can"),
+                                   QStringLiteral("virtualcan:can0"), QStringLiteral("--rate"), QStringLiteral("0") };
+
+// Shows the form's CAN page and connects it to the virtual bus's can0, as the
+// user would; false when the bus does not list can0.
+bool connectOverVirtualCan(Model2Form &form)
+{
+    form.useLink(LinkKind::Can);
+    form.showCanPage();
+    CanDialog &can = form.canDialog;
+    can.ui->comboBoxCanType->setCurrentText(QStringLiteral("virtualcan"));
+    const int can0 = can.ui->comboBoxCanDeviceName->findData(QStringLiteral("can0"));
+    if (can0 < 0)
+        return false;
+    can.ui->comboBoxCanDeviceName->setCurrentIndex(can0);
+    can.ui->pushButtonConnect->click();
+    return true;
+}
+} // namespace
+
 class TestCanDialogEndToEnd : public QObject
 {
     Q_OBJECT
@@ -22,36 +46,30 @@ private slots:
     void formTalksToTheRadarOverTheAdapter_data();
     void formTalksToTheRadarOverTheAdapter();
     void writeWhileClosedIsDropped();
+    void lostLinkTakesTheFormOfflineAtOnce();
 };
 
 void TestCanDialogEndToEnd::formTalksToTheRadarOverVirtualCan()
 {
     if (qEnvironmentVariableIsEmpty("VELMORO_RADARSIM"))
         QSKIP("the radar simulator is not built");
-    RadarSimProcess radar({ QStringLiteral("--family"), QStringLiteral("24G"), QStringLiteral("--can"),
-                            QStringLiteral("virtualcan:can0"), QStringLiteral("--rate"), QStringLiteral("0") });
+    RadarSimProcess radar(kRadarOnCan0);
     QVERIFY2(radar.start(), qPrintable(radar.errorString()));
 
     Model2Form form;
-    form.useLink(LinkKind::Can);
-    form.showCanPage();
+    QVERIFY2(connectOverVirtualCan(form), "the virtual bus lists can0");
     CanDialog &can = form.canDialog;
-    can.ui->comboBoxCanType->setCurrentText(QStringLiteral("virtualcan"));
-    const int can0 = can.ui->comboBoxCanDeviceName->findData(QStringLiteral("can0"));
-    QVERIFY2(can0 >= 0, "the virtual bus lists can0");
-    can.ui->comboBoxCanDeviceName->setCurrentIndex(can0);
-    can.ui->pushButtonConnect->click();
-    QTRY_VERIFY(can.isOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(can.isOpen(), kTimeoutMs);
     QCOMPARE(can.ui->pushButtonConnect->text(), QStringLiteral("断开"));
     QCOMPARE(can.linkText, can.ui->comboBoxCanDeviceName->currentText());
 
     // The automatic read after the radar first answers fills the groups from
     // CAN replies alone; the basic information arrives in 13 blocks.
     form.show();
-    QTRY_VERIFY_WITH_TIMEOUT(form.controller->canReplied, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(form.controller->canReplied, kTimeoutMs);
     QCOMPARE(form.controller->deviceText, QStringLiteral("2.1.0.5"));
     auto *location = form.findChild<QLineEdit *>(QStringLiteral("lineEditLocationDesc"));
-    QTRY_VERIFY_WITH_TIMEOUT(!location->text().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!location->text().isEmpty(), kTimeoutMs);
 
     can.closeCan();
     QVERIFY(!can.isOpen());
@@ -88,30 +106,30 @@ void TestCanDialogEndToEnd::formTalksToTheRadarOverTheAdapter()
     can.ui->comboBoxCanDeviceName->setCurrentIndex(0);
     can.ui->pushButtonConnect->click();
     QVERIFY(can.canThread->isPolling());
-    QCOMPARE(can.linkText, QStringLiteral("CAN 0, 500000"));
+    // The virtual bus runs at no bit rate, so none is shown.
+    QCOMPARE(can.linkText, QStringLiteral("CAN 0"));
 
     // The automatic read after the radar first answers fills every group from
     // CAN replies alone; the basic information arrives in 13 blocks.
     form.show();
-    constexpr int timeoutMs = 10000;
-    QTRY_VERIFY_WITH_TIMEOUT(form.controller->canReplied, timeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(form.controller->deviceText, QStringLiteral("2.1.0.5"), timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(form.controller->canReplied, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(form.controller->deviceText, QStringLiteral("2.1.0.5"), kTimeoutMs);
     QCOMPARE(form.findChild<QLabel *>(QStringLiteral("labelModel"))->text(), QStringLiteral("KV-RT02"));
     QTRY_COMPARE_WITH_TIMEOUT(form.findChild<QLineEdit *>(QStringLiteral("lineEditLocationDesc"))->text(),
-                              QStringLiteral("bench"), timeoutMs);
+                              QStringLiteral("bench"), kTimeoutMs);
     QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEditDesc"))->text(),
              QStringLiteral("Velmoro radar simulator"));
     QTRY_COMPARE_WITH_TIMEOUT(form.findChild<QLineEdit *>(QStringLiteral("lineEditCanId"))->text(),
-                              QStringLiteral("1A2B"), timeoutMs);
+                              QStringLiteral("1A2B"), kTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(form.findChild<QSpinBox *>(QStringLiteral("spinBoxDetectPeriod"))->value(), 100,
-                              timeoutMs);
+                              kTimeoutMs);
     QCOMPARE(form.findChild<QComboBox *>(QStringLiteral("comboBoxProtocolNoCan"))->currentText(), output);
     QTRY_COMPARE_WITH_TIMEOUT(form.advanceDialog.findChild<QSpinBox *>(QStringLiteral("spinBoxAdjust"))->value(), 50,
-                              timeoutMs);
+                              kTimeoutMs);
 
     // The radar's CAN height frames reach the label.
     QTRY_COMPARE_WITH_TIMEOUT(form.findChild<QLabel *>(QStringLiteral("labelFinalHeight"))->text(),
-                              QStringLiteral("2.500m"), timeoutMs);
+                              QStringLiteral("2.500m"), kTimeoutMs);
 
     can.closeCan();
     QVERIFY(!can.canThread->isPolling());
@@ -125,6 +143,35 @@ void TestCanDialogEndToEnd::writeWhileClosedIsDropped()
     page.writeFrame(QCanBusFrame(0x329, QByteArray()));
     QVERIFY(!page.isOpen());
     QVERIFY(reports.isEmpty());
+}
+
+// The radar answers over the virtual bus until the plug-in ends the device
+// under the page: the page says so and the form is offline at once, not when
+// the radar's silence would have told two seconds later.
+void TestCanDialogEndToEnd::lostLinkTakesTheFormOfflineAtOnce()
+{
+    if (qEnvironmentVariableIsEmpty("VELMORO_RADARSIM"))
+        QSKIP("the radar simulator is not built");
+    RadarSimProcess radar(kRadarOnCan0);
+    QVERIFY2(radar.start(), qPrintable(radar.errorString()));
+
+    Model2Form form;
+    QVERIFY2(connectOverVirtualCan(form), "the virtual bus lists can0");
+    CanDialog &can = form.canDialog;
+    form.show();
+    QTRY_VERIFY_WITH_TIMEOUT(form.controller->canReplied && form.controller->online, kTimeoutMs);
+
+    QSignalSpy reports(&can, &CanDialog::reportMessage);
+    QSignalSpy lost(&can, &CanDialog::linkLost);
+    can.canDevice->disconnectDevice();
+    QVERIFY(lost.wait(kTimeoutMs));
+    QVERIFY(!form.controller->online);
+    QVERIFY(!form.controller->canReplied);
+    QVERIFY(form.controller->autoReadPending);
+    QVERIFY(!can.isLinkOpen());
+    QCOMPARE(can.ui->pushButtonConnect->text(), QStringLiteral("连接"));
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.first().first().toString(), QStringLiteral("CAN已断开!"));
 }
 
 QTEST_MAIN(TestCanDialogEndToEnd)

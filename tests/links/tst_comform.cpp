@@ -170,20 +170,33 @@ void TestComForm::failedOpenReports()
 void TestComForm::unpluggedAdapterClosesThePort_data()
 {
     QTest::addColumn<bool>("english");
-    QTest::newRow("Chinese") << false;
-    QTest::newRow("English") << true;
+    QTest::addColumn<bool>("byLink"); // opened by a udev-style name rather than the pty's own path
+    QTest::newRow("udev-style name, Chinese") << false << true;
+    QTest::newRow("udev-style name, English") << true << true;
+    QTest::newRow("pseudo-terminal path") << false << false;
 }
 
+// A vanished port is closed and reported. Its path is watched for, unless it
+// is a pseudo-terminal's: the next terminal opened on the machine gets its
+// number, and another program's terminal is no radar.
 void TestComForm::unpluggedAdapterClosesThePort()
 {
     QFETCH(bool, english);
+    QFETCH(bool, byLink);
     std::unique_ptr<EnglishTranslation> translation;
     if (english) {
         translation = std::make_unique<EnglishTranslation>();
         QVERIFY(translation->isLoaded());
     }
     PtyPair pty;
-    auto page = openPage(pty);
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ttyRadar"));
+    QVERIFY(QFile::link(pty.slavePath(), link));
+    auto page = std::make_unique<ComForm>();
+    page->setBaudList(kBauds);
+    page->ui->comboBoxComPortNum->setEditText(byLink ? link : pty.slavePath());
+    page->ui->pushButtonComPotConnect->click();
+    QVERIFY(page->serialPort.isOpen());
     QSignalSpy reports(page.get(), &ComForm::reportMessage);
     pty.hangUp();
     QSignalSpy lost(page.get(), &ComForm::linkLost);
@@ -193,9 +206,12 @@ void TestComForm::unpluggedAdapterClosesThePort()
     QCOMPARE(reports.at(0).at(0).toString(), english ? QStringLiteral("Serial port lost!") : QStringLiteral("串口已断开!"));
     QCOMPARE(lost.size(), 1);
     QVERIFY(!page->isLinkOpen());
-    QVERIFY(page->isWaitingForPort());
-    QCOMPARE(page->statusText(), (english ? QStringLiteral("Waiting for device… ") : QStringLiteral("等待设备… "))
-                                     + pty.slavePath().mid(5));
+    QCOMPARE(page->isWaitingForPort(), byLink);
+    if (!byLink) {
+        QVERIFY(page->statusText().isEmpty());
+        return;
+    }
+    QCOMPARE(page->statusText(), (english ? QStringLiteral("Waiting for device… ") : QStringLiteral("等待设备… ")) + link);
     QCOMPARE(page->statusStyle(true), QStringLiteral("color: red"));
 }
 

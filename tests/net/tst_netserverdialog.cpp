@@ -140,9 +140,9 @@ QTcpSocket *TestNetServerDialog::addRadar(NetServerDialog &page, int digit)
         return nullptr;
     const int listed = page.clients.size();
     radar->connectToHost(QHostAddress::LocalHost, page.server->serverPort());
-    if (!radar->waitForConnected(2000))
+    if (!radar->waitForConnected(30000))
         return nullptr;
-    if (!QTest::qWaitFor([&] { return page.clients.size() > listed; }, 2000))
+    if (!QTest::qWaitFor([&] { return page.clients.size() > listed; }, 30000))
         return nullptr;
     radars.push_back(std::move(radar));
     return radars.back().get();

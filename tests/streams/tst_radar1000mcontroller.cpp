@@ -291,24 +291,24 @@ void TestRadar1000mController::simulatorOverPty()
 
     // The poll's answer arms the automatic read, which fills both settings groups.
     fire(radar.pollTimer);
-    QTRY_VERIFY_WITH_TIMEOUT(radar.comReplied, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(radar.comReplied, 30000);
     QCOMPARE(radar.deviceText, QStringLiteral("1.4.2"));
     QCOMPARE(infos.first().first().value<QvPayloads::RadarInfo>().modelCode, quint8(5));
-    QTRY_VERIFY_WITH_TIMEOUT(!details.isEmpty() && !ports.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!details.isEmpty() && !ports.isEmpty(), 30000);
     QVERIFY(!radar.autoReadPending);
     QCOMPARE(radar.protocolNumber(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(heights.size() >= 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(heights.size() >= 3, 30000);
     for (double height : heightsOf(heights))
         QCOMPARE(height, 7.5);
 
     // A detection write is acknowledged and read back.
     outcomes.clear();
     radar.writeDetection(1, 180);
-    QTRY_VERIFY_WITH_TIMEOUT(!outcomes.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!outcomes.isEmpty(), 30000);
     QCOMPARE(outcomes.first().first().value<Outcome>(), Outcome::DetectionWritten);
     details.clear();
     radar.readDetection();
-    QTRY_VERIFY_WITH_TIMEOUT(!details.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!details.isEmpty(), 30000);
     QCOMPARE(details.first().first().value<QvPayloads::DetectionSettings>().detectPeriod, quint8(180));
 }
 

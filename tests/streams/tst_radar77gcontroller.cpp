@@ -82,21 +82,21 @@ void TestRadar77gController::updateRepliesTakenFromTheStream()
     QFETCH(QList<QByteArray>, chunks);
     QFETCH(QStringList, expected);
 
+    QStringList events;
     Radar77gController radar;
     radar.setHeightProtocol(HeightProtocol::Tf03);
-    QStringList events;
-    connect(&radar, &RadarConfigController::deviceInfoReceived, this,
+    connect(&radar, &RadarConfigController::deviceInfoReceived, &radar,
             [&] { events << QStringLiteral("device info"); });
-    connect(&radar, &RadarConfigController::heightReceived, this,
+    connect(&radar, &RadarConfigController::heightReceived, &radar,
             [&](double height) { events << QStringLiteral("height ") + QString::number(height, 'f', 2); });
-    connect(&radar, &RadarConfigController::checksumErrorRecorded, this,
+    connect(&radar, &RadarConfigController::checksumErrorRecorded, &radar,
             [&](const ChecksumRecord &record) { events << QStringLiteral("checksum ") + record.tag; });
-    connect(&radar, &RadarConfigController::outcome, this,
+    connect(&radar, &RadarConfigController::outcome, &radar,
             [&](RadarConfigController::Outcome outcome, const QString &argument) {
                 if (outcome == RadarConfigController::Outcome::ChecksumError)
                     events.last() += QLatin1Char(' ') + argument;
             });
-    connect(&radar.qvUpdate, &FirmwareUpdate::bootLoaderRateRequested, this,
+    connect(&radar.qvUpdate, &FirmwareUpdate::bootLoaderRateRequested, &radar,
             [&](qint32 baud) { events << QStringLiteral("update rate ") + QString::number(baud); });
     QSignalSpy sent(&radar, &RadarController::sendBytes);
 

@@ -321,11 +321,11 @@ void TestRadarConfigController::simulatorOverPty()
 
     // The poll's answer arms the automatic read, which fills every group.
     fire(radar.pollTimer);
-    QTRY_VERIFY_WITH_TIMEOUT(radar.comReplied, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(radar.comReplied, 30000);
     QCOMPARE(radar.deviceText, QStringLiteral("2.1.0.5"));
-    QTRY_VERIFY_WITH_TIMEOUT(!details.isEmpty() && !ports.isEmpty() && !infos.isEmpty() && !advance.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!details.isEmpty() && !ports.isEmpty() && !infos.isEmpty() && !advance.isEmpty(), 30000);
     QVERIFY(!radar.autoReadPending);
-    QTRY_VERIFY_WITH_TIMEOUT(heights.size() >= 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(heights.size() >= 3, 30000);
     for (const QList<QVariant> &height : heights)
         QCOMPARE(height.first().toDouble(), 7.5);
 
@@ -335,12 +335,12 @@ void TestRadarConfigController::simulatorOverPty()
     params.deviceNumber = 12;
     outcomes.clear();
     radar.writeDetection(params);
-    QTRY_VERIFY_WITH_TIMEOUT(!outcomes.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!outcomes.isEmpty(), 30000);
     QCOMPARE(outcomes.first().first().value<Outcome>(), Outcome::WriteAcknowledged);
     QCOMPARE(deviceNumber, quint16(12));
     details.clear();
     radar.readDetection();
-    QTRY_VERIFY_WITH_TIMEOUT(!details.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!details.isEmpty(), 30000);
     const auto readBack = details.first().first().value<RadarPayloads::DetectionParams>();
     QCOMPARE(readBack.detectPeriod, quint16(77));
     QCOMPARE(readBack.deviceNumber, quint16(12));

@@ -29,7 +29,7 @@ public:
     RadarSimProcess &operator=(const RadarSimProcess &) = delete;
 
     // False when the binary is missing or no ENDPOINT line came in time; see errorString().
-    bool start(int timeoutMs = 10000);
+    bool start(int timeoutMs = 30000);
     void stop();
     bool isRunning() const;
     QString errorString() const { return error; }

@@ -40,7 +40,7 @@ bool SimLink::open(const QString &transport, const QStringList &arguments)
     else
         linked = peer.acceptClient();
     if (!linked)
-        error = QStringLiteral("cannot reach the simulator over ") + transport;
+        error = QStringLiteral("cannot reach the simulator over %1: %2").arg(transport, peer.errorString());
     return linked;
 }
 

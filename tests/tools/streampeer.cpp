@@ -26,8 +26,11 @@ bool StreamPeer::openPty(const QString &path, int baud)
 {
     auto *port = new QSerialPort(path, &server);
     port->setBaudRate(baud);
-    if (!port->open(QIODevice::ReadWrite))
+    if (!port->open(QIODevice::ReadWrite)) {
+        error = port->errorString();
+        delete port;
         return false;
+    }
     attach(port);
     return true;
 }
@@ -42,8 +45,10 @@ bool StreamPeer::connectTcp(quint16 port)
 {
     auto *socket = new QTcpSocket(&server);
     socket->connectToHost(QHostAddress::LocalHost, port);
-    if (!QTest::qWaitFor([socket] { return socket->state() == QAbstractSocket::ConnectedState; }, 5000))
+    if (!QTest::qWaitFor([socket] { return socket->state() == QAbstractSocket::ConnectedState; }, 5000)) {
+        error = socket->errorString();
         return false;
+    }
     attach(socket);
     return true;
 }
@@ -55,8 +60,10 @@ bool StreamPeer::listen()
 
 bool StreamPeer::acceptClient(int timeoutMs)
 {
-    if (!QTest::qWaitFor([this] { return server.hasPendingConnections(); }, timeoutMs))
+    if (!QTest::qWaitFor([this] { return server.hasPendingConnections(); }, timeoutMs)) {
+        error = QStringLiteral("no connection within %1 ms").arg(timeoutMs);
         return false;
+    }
     attach(server.nextPendingConnection());
     return true;
 }

@@ -31,6 +31,8 @@ public:
     bool acceptClient(int timeoutMs = 5000);
 
     QIODevice *device() const { return link; }
+    // Why the last open or connection failed.
+    QString errorString() const { return error; }
     quint16 peerPort() const; // TCP server side: the simulator's local port
 
     void write(const QByteArray &bytes);
@@ -49,10 +51,12 @@ public:
 private:
     void attach(QIODevice *device);
 
-    QTcpServer server;
-    QPointer<QIODevice> link;
+    // Outlive the server and the devices it owns, the context of the connection that fills them.
     QByteArray received;
     int reads = 0;
+    QTcpServer server;
+    QPointer<QIODevice> link;
+    QString error;
 };
 
 #endif // STREAMPEER_H

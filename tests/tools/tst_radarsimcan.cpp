@@ -27,7 +27,7 @@ public:
         device.reset(QCanBus::instance()->createDevice(plugin, interfaceName));
         if (!device || !device->connectDevice())
             return false;
-        QObject::connect(device.get(), &QCanBusDevice::framesReceived, [this] {
+        QObject::connect(device.get(), &QCanBusDevice::framesReceived, device.get(), [this] {
             while (device->framesAvailable() > 0)
                 received.append(device->readFrame());
         });
@@ -77,8 +77,9 @@ public:
     }
 
 private:
-    std::unique_ptr<QCanBusDevice> device;
+    // Outlives the device, the context of the connection that fills it.
     QList<QCanBusFrame> received;
+    std::unique_ptr<QCanBusDevice> device;
 };
 
 // A simulator on virtualcan can0 and the test's device on the same bus.

@@ -185,7 +185,7 @@ void TestRadarSimExchange::strictBaudIgnoresOtherSpeeds()
     RadarSimProcess sim({"--pty", "--baud", "115200", "--strict-baud", "--rate", "0"});
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     StreamPeer peer;
-    QVERIFY(peer.openPty(sim.ptyPath(), peerBaud));
+    QVERIFY2(peer.openPty(sim.ptyPath(), peerBaud), qPrintable(peer.errorString()));
     peer.write(hex("4B4C0B0900000000AB"));
     if (answered)
         QCOMPARE(peer.readAtLeast(15).size(), 15);

@@ -27,7 +27,7 @@ void handleSignals(QCoreApplication *application, RadarSimulator *simulator)
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalSockets) != 0)
         return;
     auto *notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, application);
-    QObject::connect(notifier, &QSocketNotifier::activated, application, [application, simulator] {
+    QObject::connect(notifier, &QSocketNotifier::activated, simulator, [application, simulator] {
         char number = 0;
         if (::read(signalSockets[1], &number, 1) != 1)
             return;
