@@ -2,11 +2,11 @@
 
 QByteArray HeightCsv::header()
 {
-    return QByteArrayLiteral("local_time,elapsed_s,height_m,validity,channel\n");
+    return QByteArrayLiteral("local_time,elapsed_s,height_m,validity,channel,device\n");
 }
 
 QByteArray HeightCsv::row(const QDateTime &localTime, qint64 elapsedMs, double height,
-                          std::optional<int> validity, int channel)
+                          std::optional<int> validity, int channel, std::optional<int> device)
 {
     // Naming the offset keeps the rows unambiguous across a change of daylight saving time.
     const QDateTime withOffset = localTime.toOffsetFromUtc(localTime.offsetFromUtc());
@@ -20,6 +20,9 @@ QByteArray HeightCsv::row(const QDateTime &localTime, qint64 elapsedMs, double h
         line += QByteArray::number(*validity);
     line += ',';
     line += QByteArray::number(channel);
+    line += ',';
+    if (device)
+        line += QByteArray::number(*device);
     line += '\n';
     return line;
 }

@@ -14,13 +14,14 @@
 //   height_m    metres with 3 decimals, as in the text recording
 //   validity    the radar's validity byte where its protocol has one, else empty
 //   channel     1 for the radar on the link, 2 for the TCP server's other radars
+//   device      the radar's device digit on the TCP server, else empty
 // Every line ends with "\n".
 class HeightCsv
 {
 public:
     static QByteArray header();
     static QByteArray row(const QDateTime &localTime, qint64 elapsedMs, double height,
-                          std::optional<int> validity, int channel);
+                          std::optional<int> validity, int channel, std::optional<int> device);
 };
 
 #endif // HEIGHTCSV_H

@@ -38,7 +38,7 @@ const char kCommands[] =
     "                       fields as `get` prints them; the others keep the radar's values.\n"
     "                       A text and its index (\"baud\", \"baudIndex\") may be given alone or, if\n"
     "                       they agree, together. Succeeds only when the radar acknowledges.\n"
-    "  stream               Print heights as CSV (local_time,elapsed_s,height_m,validity,channel)\n"
+    "  stream               Print heights as CSV (local_time,elapsed_s,height_m,validity,channel,device)\n"
     "                       until interrupted, --count heights or --duration seconds. validity is\n"
     "                       empty where the output protocol has none. Checksum errors go to stderr.\n"
     "  update FILE          Load firmware over --serial or --tcp (24G: .vdp/.hex; 77G, 1000M:\n"

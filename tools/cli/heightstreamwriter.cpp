@@ -33,7 +33,7 @@ void HeightStreamWriter::addHeight(double height, std::optional<int> validity, i
 {
     if (!running)
         return;
-    output.write(HeightCsv::row(QDateTime::currentDateTime(), elapsed.elapsed(), height, validity, channel));
+    output.write(HeightCsv::row(QDateTime::currentDateTime(), elapsed.elapsed(), height, validity, channel, std::nullopt));
     if (auto *file = qobject_cast<QFileDevice *>(&output))
         file->flush();
     if (remaining > 0 && --remaining == 0) {
