@@ -6,6 +6,8 @@ AdvanceDetectParamDialog::AdvanceDetectParamDialog(QWidget *parent)
     , ui(new Ui::AdvanceDetectParamDialog)
 {
     ui->setupUi(this);
+    initialValues.remember({ui->spinBoxDetectGate, ui->spinBoxBreakGate, ui->spinBoxPulseWidth, ui->spinBoxSpeedMin,
+                            ui->spinBoxSpeedMax, ui->spinBoxAdjust});
 }
 
 AdvanceDetectParamDialog::~AdvanceDetectParamDialog()
@@ -16,6 +18,11 @@ AdvanceDetectParamDialog::~AdvanceDetectParamDialog()
 void AdvanceDetectParamDialog::retranslate()
 {
     ui->retranslateUi(this);
+}
+
+void AdvanceDetectParamDialog::clearValues()
+{
+    initialValues.restore();
 }
 
 void AdvanceDetectParamDialog::showAdvanceParamSlot(ADVANCE_PARAM_t param)

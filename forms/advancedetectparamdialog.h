@@ -1,6 +1,7 @@
 #ifndef ADVANCEDETECTPARAMDIALOG_H
 #define ADVANCEDETECTPARAMDIALOG_H
 
+#include "initialvalues.h"
 #include "radarpayloads.h"
 
 #include <QDialog>
@@ -20,6 +21,8 @@ public:
     ~AdvanceDetectParamDialog() override;
 
     void retranslate();
+    // Shows no radar's values: every box as before the first read.
+    void clearValues();
 
 signals:
     void getAdvParam();
@@ -42,6 +45,7 @@ public slots:
 
 private:
     Ui::AdvanceDetectParamDialog *ui;
+    InitialValues initialValues;
 };
 
 #endif // ADVANCEDETECTPARAMDIALOG_H

@@ -2,6 +2,8 @@
 #define MODEL1FORM_H
 
 #include "basedialog.h"
+#include "initialvalues.h"
+#include "liveheightlabels.h"
 #include "paintheightform.h"
 #include "radar1000mcontroller.h"
 #include "repaintpacer.h"
@@ -59,6 +61,11 @@ private:
     void showPortSettings(const QvPayloads::PortSettings &settings);
     void showHeight(double height);
     void showOutcome(Radar1000mController::Outcome outcome, const QString &argument);
+    // A label back to its "nothing read" text.
+    void showPlaceholder(QLabel *label);
+    void clearHeights();
+    // Nothing of the previous radar stays on the form.
+    void clearRadarValues();
 
     Ui::Model1Form *ui;
     UserPrompts *prompts = nullptr;
@@ -66,6 +73,8 @@ private:
     QHash<QLabel *, QString> shownValues; // what the radar's values last put in each label
     // The height labels change with every height; the screen shows them at 20 Hz.
     RepaintPacer heightRepaints{50};
+    LiveHeightLabels *liveHeights = nullptr;
+    InitialValues settingsValues;
 };
 
 #endif // MODEL1FORM_H

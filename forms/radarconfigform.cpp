@@ -31,6 +31,8 @@ const char *const kSetError = QT_TRANSLATE_NOOP("Model2Form", "设置参数错�
 const char *const kChecksumError = QT_TRANSLATE_NOOP("Model2Form", "校验和错误(%1)!");
 const char *const kBaseInfoSetting = QT_TRANSLATE_NOOP("Model2Form", "雷达基本信息_进行中_SET");
 const char *const kInvalidParameter = QT_TRANSLATE_NOOP("Model2Form", "参数无效!");
+const char *const kReadFirst = QT_TRANSLATE_NOOP("Model2Form", "请先读取参数!");
+const char *const kNothingRead = QT_TRANSLATE_NOOP("Model2Form", "空");
 const char *const kWaitingForBootLoader = QT_TRANSLATE_NOOP("Model2Form", "等待进入升级模式!");
 const char *const kWaitingInBootLoader = QT_TRANSLATE_NOOP("Model2Form", "雷达在升级模式中等待, 请点击升级!");
 const char *const kUpdateCancelled = QT_TRANSLATE_NOOP("Model2Form", "升级取消!");
@@ -89,6 +91,14 @@ RadarConfigForm::RadarConfigForm(RadarConfigController *controller, QWidget *par
     connect(&radar, &RadarConfigController::heightReceived, this, &RadarConfigForm::showHeightOnChannel);
     connect(&radar, &RadarConfigController::heightValidityReceived, this, &RadarConfigForm::showValidity);
     connect(&radar, &RadarConfigController::outcome, this, &RadarConfigForm::showOutcome);
+    connect(&radar, &RadarController::radarChanged, this, &RadarConfigForm::clearRadarValues);
+    connect(&radar, &RadarController::linkDropped, this, [this] { clearHeights(1); });
+    connect(&radar, &RadarController::writeNeedsRead, this, [this] { emit reportMessage(formText(kReadFirst)); });
+    connect(&radar, &RadarController::clientHeightReceived, this, [this](int device) { emittedDevice = device; });
+    connect(&netServerDialog, &NetServerDialog::deviceDeparted, this, [this](int device) {
+        if (channel2Device == device)
+            clearHeights(2);
+    });
     connect(&radar, &RadarConfigController::checksumErrorRecorded, this, [this](const ChecksumRecord &record) {
         logChecksumError(record.tag, record.checksum, record.checksumActual, record.frame);
     });
@@ -126,8 +136,9 @@ RadarConfigForm::RadarConfigForm(RadarConfigController *controller, QWidget *par
     connect(this, &RadarConfigForm::showWaveDataSignal2, &waveDataDialog, &PaintWaveDataDialog::dataReceived2);
     connect(this, &BaseDialog::sendHeight, &heightPlot, &PaintHeightForm::dataReceived);
     connect(this, &BaseDialog::sendHeight, this, &RadarConfigForm::showHeight);
-    connect(this, &RadarConfigForm::sendHeight2, &heightPlot, &PaintHeightForm::dataReceived2);
+    // The other radars' heights reach the plot with their device (showHeightOnChannel).
     connect(this, &RadarConfigForm::sendHeight2, this, &RadarConfigForm::showHeight2);
+    heightPlot.setRoster(&netServerDialog.roster);
 
     connect(&netServerDialog, &NetServerDialog::sendData1, &radar, &RadarConfigController::receiveServerCurrent);
     // The other clients' bytes are taken with the client's device digit, so
@@ -151,6 +162,15 @@ void RadarConfigForm::bindWidgets(const RadarConfigWidgets &widgets)
                                metrics.horizontalAdvance(label->text()));
         label->setFixedSize(width + margins + metrics.averageCharWidth(), label->sizeHint().height());
     }
+    liveHeights1 = std::make_unique<LiveHeightLabels>(w.labelFinalHeight, w.labelFinalHeightValid);
+    liveHeights2 = std::make_unique<LiveHeightLabels>(w.labelFinalHeight2, w.labelFinalHeightValid2);
+    // The output protocols stay: they are how the form decodes every radar
+    // on the link, and a detection read brings the radar's own.
+    settingsValues.remember({w.lineEditDesc, w.lineEditLocationDesc, w.comboBoxUartBaudRate, w.comboBoxUartParity,
+                             w.comboBox232BaudRate, w.comboBox232Parity, w.comboBox485BaudRate, w.comboBox485Parity,
+                             w.comboBoxCanBaudRate, w.lineEditCanId, w.spinBoxDeviceNo, w.spinBoxDetectPeriod,
+                             w.radioButtonHigh, w.radioButtonLow, w.radioButtonDouble, w.checkBoxUART,
+                             w.checkBoxRS485, w.checkBoxRS232});
     // The radar takes an identifier of at most 29 bits, typed in hexadecimal.
     w.lineEditCanId->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,8}")), w.lineEditCanId));
@@ -162,6 +182,28 @@ void RadarConfigForm::showValue(QLabel *label, const QString &text)
 {
     label->setText(text);
     shownValues.insert(label, text);
+}
+
+void RadarConfigForm::showPlaceholder(QLabel *label)
+{
+    label->setText(formText(kNothingRead));
+    shownValues.remove(label);
+}
+
+void RadarConfigForm::clearHeights(int channel)
+{
+    showPlaceholder(channel == 1 ? w.labelFinalHeight : w.labelFinalHeight2);
+    showPlaceholder(channel == 1 ? w.labelFinalHeightValid : w.labelFinalHeightValid2);
+    (channel == 1 ? liveHeights1 : liveHeights2)->cleared();
+    if (channel == 2)
+        channel2Device.reset();
+}
+
+void RadarConfigForm::clearRadarValues()
+{
+    settingsValues.restore();
+    advanceDialog.clearValues();
+    showPlaceholder(w.labelModel);
 }
 
 void RadarConfigForm::restoreShownValues()
@@ -280,6 +322,8 @@ void RadarConfigForm::on_pushButtonDescGet_clicked()
 
 void RadarConfigForm::on_pushButtonDescSet_clicked()
 {
+    if (radar.refusesUnreadWrite(RadarConfigController::BasicInfoGroup))
+        return;
     radar.writeBasicInfo(w.lineEditDesc->text(), w.lineEditLocationDesc->text());
 }
 
@@ -339,6 +383,8 @@ void RadarConfigForm::on_pushButtonBaudRateGet_clicked()
 
 void RadarConfigForm::on_pushButtonBaudRateSet_clicked()
 {
+    if (radar.refusesUnreadWrite(RadarConfigController::PortConfigGroup | RadarConfigController::CanIdGroup))
+        return;
     const std::optional<PortConfig> config = portConfigFromWidgets();
     const std::optional<quint32> canId = canIdFromWidget();
     if (!config || !canId) {
@@ -409,6 +455,8 @@ void RadarConfigForm::on_pushButtonDetectParamGet_clicked()
 
 void RadarConfigForm::on_pushButtonDetectParamSet_clicked()
 {
+    if (radar.refusesUnreadWrite(RadarConfigController::DetectionGroup))
+        return;
     const std::optional<DetectionParams> params = detectionParamsFromWidgets();
     if (!params) {
         reportInvalidParameter();
@@ -450,18 +498,26 @@ void RadarConfigForm::getAdvanceParamSlot2()
     radar.readAdvanceSecondHalf();
 }
 
+// One press of the dialog's set button calls all three; the frame's refusal
+// is the one reported.
 void RadarConfigForm::setAdvanceParamSlot(ADVANCE_PARAM_t param)
 {
+    if (radar.refusesUnreadWrite(RadarConfigController::AdvanceFirstHalfGroup | RadarConfigController::AdvanceSecondHalfGroup))
+        return;
     radar.writeAdvance(param);
 }
 
 void RadarConfigForm::setAdvanceParamSlot1(ADVANCE_PARAM_t param)
 {
+    if (!radar.hasRead(RadarConfigController::AdvanceFirstHalfGroup))
+        return;
     radar.writeAdvanceFirstHalf(param);
 }
 
 void RadarConfigForm::setAdvanceParamSlot2(ADVANCE_PARAM_t param)
 {
+    if (!radar.hasRead(RadarConfigController::AdvanceSecondHalfGroup))
+        return;
     radar.writeAdvanceSecondHalf(param);
 }
 
@@ -484,11 +540,17 @@ void RadarConfigForm::showAdvanceParams(const ADVANCE_PARAM_t &param, RadarConfi
 
 void RadarConfigForm::showHeightOnChannel(double height, int channel)
 {
-    if (channel == 1)
+    if (channel == 1) {
         emit sendHeight(height);
-    else
+    } else {
+        if (emittedDevice)
+            heightPlot.dataReceivedFrom(*emittedDevice, height);
+        else
+            heightPlot.dataReceived2(height);
         emit sendHeight2(height);
+    }
     emittedValidity.reset();
+    emittedDevice.reset();
 }
 
 void RadarConfigForm::showValidity(quint8 validity, int channel)
@@ -502,16 +564,19 @@ void RadarConfigForm::showHeight(double height)
 {
     heightRepaints.aboutToChange(w.labelFinalHeight);
     showValue(w.labelFinalHeight, QString::number(height, 'f', 3) + QLatin1Char('m'));
+    liveHeights1->heightShown();
     if (w.checkBoxSaveHeight->isChecked())
-        recorder.recordHeight(1, height, emittedValidity);
+        recorder.recordHeight(1, height, emittedValidity, emittedDevice);
 }
 
 void RadarConfigForm::showHeight2(double height)
 {
     heightRepaints.aboutToChange(w.labelFinalHeight2);
     showValue(w.labelFinalHeight2, QString::number(height, 'f', 3) + QLatin1Char('m'));
+    liveHeights2->heightShown();
+    channel2Device = emittedDevice;
     if (w.checkBoxSaveHeight->isChecked())
-        recorder.recordHeight(2, height, emittedValidity);
+        recorder.recordHeight(2, height, emittedValidity, emittedDevice);
 }
 
 // Unchecking closes the files, so they can be copied away while the tool runs.

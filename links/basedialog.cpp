@@ -59,8 +59,21 @@ BaseDialog::BaseDialog(RadarController *radarController, QWidget *parent)
     connect(this, &BaseDialog::sendCanFrame, &canDialog, &CanDialog::writeFrame);
     connect(controller, &RadarController::sendBytes, this, &BaseDialog::sendData);
     connect(controller, &RadarController::sendCanFrame, this, &BaseDialog::sendCanFrame);
-    connect(&comForm, &ComForm::linkLost, this, &BaseDialog::markLinkLost);
-    connect(&netForm, &NetForm::linkLost, this, &BaseDialog::markLinkLost);
+    connect(&comForm, &ComForm::linkLost, controller, &RadarController::linkLost);
+    connect(&netForm, &NetForm::linkLost, controller, &RadarController::linkLost);
+    controller->serverClient = NetServerDialog::currentDevice();
+    connect(&netServerDialog, &NetServerDialog::currentDeviceChanged, this, &BaseDialog::followCurrentDevice);
+    connect(&netServerDialog, &NetServerDialog::deviceDeparted, this, [this](int device) {
+        if (device == controller->serverClient)
+            controller->serverClientLeft();
+    });
+    // What the controller decodes from each radar on the server goes into the page's roster.
+    ServerRoster &roster = netServerDialog.roster;
+    connect(controller, &RadarController::clientHeightReceived, &roster,
+            [&roster](int device, double height, int validity) {
+                roster.recordHeight(device, height, validity < 0 ? std::nullopt : std::optional<int>(validity));
+            });
+    connect(controller, &RadarController::clientChecksumError, &roster, &ServerRoster::recordChecksumError);
 
     checksumFile.open();
 }
@@ -139,16 +152,14 @@ void BaseDialog::closePlotWindows()
 {
 }
 
-void BaseDialog::markLinkLost()
+void BaseDialog::followCurrentDevice(int device)
 {
-    controller->online = false;
-    controller->comReplied = false;
-    controller->onlineTimer.stop();
-    controller->comReplyTimer.stop();
-    // What a reply silence would do two seconds later: a radar that comes
-    // back over serial has its settings read again.
-    if (isSerialLink(link))
-        controller->autoReadPending = true;
+    // A page that does not listen has no radar behind the new digit yet; the
+    // form keeps what it shows from its own link.
+    if (netServerDialog.isLinkOpen())
+        controller->switchServerClient(device);
+    else
+        controller->serverClient = device;
 }
 
 int BaseDialog::decodeKlv(QByteArray &buffer, double *height, quint8 *valid)

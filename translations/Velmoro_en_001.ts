@@ -517,6 +517,10 @@
         <source>11-无</source>
         <translation>11-NONE</translation>
     </message>
+    <message>
+        <source>请先读取参数!</source>
+        <translation>Read the parameters first!</translation>
+    </message>
 </context>
 <context>
     <name>Model2Form</name>
@@ -736,6 +740,10 @@
         <source>升级文件过大!</source>
         <translation>Update File Too Large!</translation>
     </message>
+    <message>
+        <source>请先读取参数!</source>
+        <translation>Read the parameters first!</translation>
+    </message>
 </context>
 <context>
     <name>AdvanceDetectParamDialog</name>
@@ -852,6 +860,61 @@
     <message>
         <source>红</source>
         <translation>Red</translation>
+    </message>
+    <message>
+        <source>设备%1已断开!</source>
+        <translation>Device %1 left!</translation>
+    </message>
+    <message>
+        <source>服务器打开失败: %1</source>
+        <translation>Failed to open the server: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ServerRosterModel</name>
+    <message>
+        <source>设备</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>高度(m)</source>
+        <translation>Height(m)</translation>
+    </message>
+    <message>
+        <source>有效值</source>
+        <translation>Validity</translation>
+    </message>
+    <message>
+        <source>高度/秒</source>
+        <translation>Heights/s</translation>
+    </message>
+    <message>
+        <source>校验错误</source>
+        <translation>Checksum Errors</translation>
+    </message>
+    <message>
+        <source>最后收到</source>
+        <translation>Last Seen</translation>
+    </message>
+    <message>
+        <source>联机</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>无数据</source>
+        <translation>No Data</translation>
+    </message>
+    <message>
+        <source>已断开</source>
+        <translation>Left</translation>
     </message>
 </context>
 <context>

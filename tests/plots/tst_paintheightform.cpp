@@ -437,9 +437,10 @@ void tst_PaintHeightForm::exportsHistoryAsTable()
     const QList<QByteArray> lines = file.readAll().split('\n');
     // Header; three samples of curve 0, one of curve 1 (its gaps have no rows); the empty end.
     QCOMPARE(lines.size(), 6);
-    QCOMPARE(lines.at(0), QByteArray("local_time,elapsed_s,height_m,validity,channel"));
+    QCOMPARE(lines.at(0), QByteArray("local_time,elapsed_s,height_m,validity,channel,device"));
+    // No radar of the TCP server: the device column stays empty.
     const QRegularExpression row(QStringLiteral(
-        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(Z|[+-]\\d\\d:\\d\\d),(\\d+\\.\\d{3}),([0-9.]+),,([12])$"));
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(Z|[+-]\\d\\d:\\d\\d),(\\d+\\.\\d{3}),([0-9.]+),,([12]),$"));
     QStringList heights;
     double previousElapsed = 0;
     for (int i = 1; i < 5; ++i) {
