@@ -189,7 +189,7 @@ int main(int argc, char *argv[])
 
     std::vector<Radar> radars(static_cast<size_t>(radarCount));
     quint64 mixed = 0;
-    QObject::connect(&form.radar, &RadarConfigController::heightReceived, [&](double height, int channel) {
+    QObject::connect(&form.radar, &RadarConfigController::heightReceived, &form, [&](double height, int channel) {
         const int radar = radarOf(height);
         if (radar < 0 || radar >= radarCount) {
             ++mixed;
