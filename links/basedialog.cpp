@@ -64,7 +64,8 @@ BaseDialog::BaseDialog(RadarController *radarController, QWidget *parent)
     controller->serverClient = NetServerDialog::currentDevice();
     connect(&netServerDialog, &NetServerDialog::currentDeviceChanged, this, &BaseDialog::followCurrentDevice);
     connect(&netServerDialog, &NetServerDialog::deviceDeparted, this, [this](int device) {
-        if (device == controller->serverClient)
+        // On another link the form shows another radar, which did not leave.
+        if (link == LinkKind::TcpServer && device == controller->serverClient)
             controller->serverClientLeft();
     });
     // What the controller decodes from each radar on the server goes into the page's roster.
@@ -154,9 +155,9 @@ void BaseDialog::closePlotWindows()
 
 void BaseDialog::followCurrentDevice(int device)
 {
-    // A page that does not listen has no radar behind the new digit yet; the
-    // form keeps what it shows from its own link.
-    if (netServerDialog.isLinkOpen())
+    // A page that does not listen has no radar behind the new digit yet, and
+    // a form on another link shows another radar: it keeps what it shows.
+    if (link == LinkKind::TcpServer && netServerDialog.isLinkOpen())
         controller->switchServerClient(device);
     else
         controller->serverClient = device;

@@ -250,6 +250,12 @@ void TestModel1Form::ver2Heights()
     QCOMPARE(heights.size(), 3);
     QCOMPARE(labelText(form, "labelFinalHeight"), QStringLiteral("12.300m"));
     QCOMPARE(traffic.reportTexts(), QStringList{QStringLiteral("校验和错误(VER2)!")});
+
+    // A lost link leaves no height on the label that could pass for live.
+    form.controller->linkLost();
+    QCOMPARE(labelText(form, "labelFinalHeight"), QStringLiteral("空"));
+    QCOMPARE(labelText(form, "labelFinalHeightValid"), QStringLiteral("空"));
+    QVERIFY(!form.controller->online);
 }
 
 void TestModel1Form::passwordAtEveryPress()

@@ -2,6 +2,7 @@
 #include "formtesthelpers.h"
 #include "model2form.h"
 #include "ptypair.h"
+#include "ui_netserverdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,6 +92,7 @@ private slots:
     void windowsShownAndClosed();
     void heightsReachThePlot();
     void valuesSurviveALanguageSwitch();
+    void serverChoiceLeavesAFormOnAnotherLinkAlone();
 };
 
 void TestModel2FormLive::initTestCase()
@@ -491,6 +493,35 @@ void TestModel2FormLive::echoRequestsPacedByTheLink()
     formWidget<QPushButton>(form, "pushButtonShowWavData")->click();
     QTEST(form.waveDataDialog.replyTimeout(), "timeoutMs");
     form.waveDataDialog.close();
+}
+
+// The server page listens beside the serial link the form uses: a device
+// chosen there is no new radar for this form, whose radar is on the port.
+void TestModel2FormLive::serverChoiceLeavesAFormOnAnotherLinkAlone()
+{
+    Model2Form form;
+    form.useLink(LinkKind::Uart);
+    Traffic traffic(&form);
+    form.receiveData(hex("4B4C0D 00 003039 01 5ACE"));
+    QCOMPARE(formWidget<QLabel>(form, "labelFinalHeight")->text(), QStringLiteral("12.345m"));
+    const bool online = form.controller->online;
+
+    NetServerDialog &page = form.netServerDialog;
+    page.ui->comboBoxIpAddr->setCurrentIndex(page.ui->comboBoxIpAddr->findText(QStringLiteral("127.0.0.1")));
+    page.ui->spinBoxPort->setValue(0);
+    page.ui->pushButtonOpen->click();
+    QVERIFY(page.isLinkOpen());
+    QSignalSpy changed(&page, &NetServerDialog::currentDeviceChanged);
+    page.ui->pushButtonOK->click();
+    QCOMPARE(changed.size(), 1);
+
+    QCOMPARE(formWidget<QLabel>(form, "labelFinalHeight")->text(), QStringLiteral("12.345m"));
+    QCOMPARE(form.controller->online, online);
+    traffic.clear();
+    formWidget<QPushButton>(form, "pushButtonDetectParamSet")->click();
+    QVERIFY2(!traffic.reportTexts().contains(QStringLiteral("请先读取参数!")), qPrintable(traffic.reportTexts().join('|')));
+    QCOMPARE(traffic.serialFrames().size(), 1);
+    page.closeLink();
 }
 
 QTEST_MAIN(TestModel2FormLive)
