@@ -62,7 +62,7 @@ QVariant ServerRosterModel::data(const QModelIndex &index, int role) const
         }
         return QVariant();
     case Qt::TextAlignmentRole:
-        if (index.column() == Address || index.column() == State)
+        if (index.column() == Address || index.column() == State || index.column() == LastSeen)
             return int(Qt::AlignLeft | Qt::AlignVCenter);
         return int(Qt::AlignRight | Qt::AlignVCenter);
     default:

@@ -58,6 +58,8 @@ PaintHeightForm::PaintHeightForm(QWidget *parent)
     // holds gaps, not invented zeros.
     m_curves[0].latest = 0.0;
     plot->legend->setFont(QFont(QStringLiteral("Arial"), 8));
+    // The curves end on the right with their value labels; the legend keeps clear of them.
+    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
     setAxisLabels();
     plot->yAxis->setRange(0, 1200);
     // The x range follows the window spin boxes from the start, so the plot
