@@ -20,6 +20,9 @@ struct ReadPair
     int deliveries = 0;
     QByteArray receivedWhenGone;
     bool gone = false;
+    // Destroyed first: the server's socket, which dies last and reports itself
+    // gone as it does, must not reach the members destroyed before it.
+    QObject alive;
 
     explicit ReadPair(int intervalMs = BatchedSocketReader::DefaultIntervalMs)
         : reader(intervalMs)
@@ -38,10 +41,10 @@ struct ReadPair
         accepted = server.nextPendingConnection();
         reader.add(accepted);
         QObject::connect(accepted, &QTcpSocket::readyRead, &reader, &BatchedSocketReader::dataWaiting);
-        QObject::connect(&reader, &BatchedSocketReader::received, [this](QTcpSocket *, const QByteArray &data) {
+        QObject::connect(&reader, &BatchedSocketReader::received, &alive, [this](QTcpSocket *, const QByteArray &data) {
             take(data);
         });
-        QObject::connect(accepted, &QTcpSocket::disconnected, [this] {
+        QObject::connect(accepted, &QTcpSocket::disconnected, &alive, [this] {
             receivedWhenGone = received;
             gone = true;
         });
