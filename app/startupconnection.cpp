@@ -103,6 +103,10 @@ QString openLink(MainWindow &window, BaseDialog &form, const StartupOptions &opt
         window.ui->actionNetServer->setChecked(true);
         form.netServerDialog.ui->spinBoxPort->setValue(options.port);
         form.netServerDialog.ui->pushButtonOpen->click();
+        if (!form.netServerDialog.isLinkOpen()) {
+            return QStringLiteral("Cannot listen on %1:%2: %3")
+                .arg(options.host, QString::number(options.port), form.netServerDialog.server->errorString());
+        }
         return {};
     case StartupOptions::Link::Can:
         window.ui->actionCAN->setChecked(true);

@@ -12,6 +12,8 @@ AdvanceDetectParamDialog::AdvanceDetectParamDialog(QWidget *parent)
               new FieldCheck(ui->spinBoxAdjust, {ui->labelAdjust}),
               new FieldCheck(ui->spinBoxSpeedMin, {ui->labelSpeedMin}),
               new FieldCheck(ui->spinBoxSpeedMax, {ui->labelSpeedMax})};
+    initialValues.remember({ui->spinBoxDetectGate, ui->spinBoxBreakGate, ui->spinBoxPulseWidth, ui->spinBoxSpeedMin,
+                            ui->spinBoxSpeedMax, ui->spinBoxAdjust});
 }
 
 AdvanceDetectParamDialog::~AdvanceDetectParamDialog()
@@ -22,6 +24,11 @@ AdvanceDetectParamDialog::~AdvanceDetectParamDialog()
 void AdvanceDetectParamDialog::retranslate()
 {
     ui->retranslateUi(this);
+}
+
+void AdvanceDetectParamDialog::clearValues()
+{
+    initialValues.restore();
 }
 
 void AdvanceDetectParamDialog::showAdvanceParamSlot(ADVANCE_PARAM_t param)

@@ -2,6 +2,7 @@
 #define ADVANCEDETECTPARAMDIALOG_H
 
 #include "fieldcheck.h"
+#include "initialvalues.h"
 #include "radarpayloads.h"
 
 #include <QDialog>
@@ -22,6 +23,8 @@ public:
     ~AdvanceDetectParamDialog() override;
 
     void retranslate();
+    // Shows no radar's values: every box as before the first read.
+    void clearValues();
 
 signals:
     void getAdvParam();
@@ -48,6 +51,7 @@ public slots:
 private:
     Ui::AdvanceDetectParamDialog *ui;
     FieldGroup fields;
+    InitialValues initialValues;
 };
 
 #endif // ADVANCEDETECTPARAMDIALOG_H

@@ -25,6 +25,8 @@ const char *const kDone = QT_TRANSLATE_NOOP("Model1Form", "完成(%1)!");
 const char *const kError = QT_TRANSLATE_NOOP("Model1Form", "错误(%1)!");
 const char *const kChecksumError = QT_TRANSLATE_NOOP("Model1Form", "校验和错误(%1)!");
 const char *const kInvalidParameter = QT_TRANSLATE_NOOP("Model1Form", "参数无效: %1!");
+const char *const kReadFirst = QT_TRANSLATE_NOOP("Model1Form", "请先读取参数!");
+const char *const kNothingRead = QT_TRANSLATE_NOOP("Model1Form", "空");
 
 QString heightText(double height)
 {
@@ -50,6 +52,15 @@ Model1Form::Model1Form(QWidget *parent)
     updateView = new FirmwareUpdateView(radar.update, FirmwareUpdateView::Family::Radar1000m, *this, *ui->progressBar,
                                         [this]() -> UserPrompts & { return *prompts; });
     setUserPrompts(new DialogPrompts(this));
+
+    liveHeights = new LiveHeightLabels(ui->labelFinalHeight, ui->labelFinalHeightValid, this);
+    // The protocol number stays: it is how the form decodes the link's heights,
+    // and a detection read brings the radar's own.
+    settingsValues.remember({ui->spinBoxPeriod, ui->comboBoxBaudRate, ui->spinBoxDeviceNo});
+    connect(&radar, &RadarController::radarChanged, this, &Model1Form::clearRadarValues);
+    connect(&radar, &RadarController::linkDropped, this, &Model1Form::clearHeights);
+    connect(&radar, &RadarController::writeNeedsRead, this, [this] { emit reportMessage(tr(kReadFirst)); });
+    heightPlot.setRoster(&netServerDialog.roster);
 
     connect(this, &BaseDialog::sendHeight, &heightPlot, &PaintHeightForm::dataReceived);
     connect(&radar, &Radar1000mController::radarInfoReceived, this, &Model1Form::showRadarInfo);
@@ -134,7 +145,7 @@ bool Model1Form::fieldsValid(const FieldGroup &group)
 
 void Model1Form::on_pushButtonDetectSet_clicked()
 {
-    if (!fieldsValid(detectionFields))
+    if (radar.refusesUnreadWrite(Radar1000mController::DetectionGroup) || !fieldsValid(detectionFields))
         return;
     radar.writeDetection(quint8(ui->comboBoxProtoNum->currentIndex()), quint8(ui->spinBoxPeriod->value()));
 }
@@ -146,7 +157,7 @@ void Model1Form::on_pushButtonBaudGet_clicked()
 
 void Model1Form::on_pushButtonBaudSet_clicked()
 {
-    if (!fieldsValid(portFields))
+    if (radar.refusesUnreadWrite(Radar1000mController::PortSettingsGroup) || !fieldsValid(portFields))
         return;
     radar.writePortSettings(quint8(ui->comboBoxBaudRate->currentIndex()), quint8(ui->spinBoxDeviceNo->value()));
 }
@@ -195,7 +206,29 @@ void Model1Form::showHeight(double height)
 {
     heightRepaints.aboutToChange(ui->labelFinalHeight);
     showValue(ui->labelFinalHeight, heightText(height));
+    liveHeights->heightShown();
     emit sendHeight(height);
+}
+
+void Model1Form::showPlaceholder(QLabel *label)
+{
+    label->setText(tr(kNothingRead));
+    shownValues.remove(label);
+}
+
+void Model1Form::clearHeights()
+{
+    showPlaceholder(ui->labelFinalHeight);
+    showPlaceholder(ui->labelFinalHeightValid);
+    liveHeights->cleared();
+}
+
+void Model1Form::clearRadarValues()
+{
+    settingsValues.restore();
+    for (QLabel *label : {ui->labelModel, ui->labelVersion, ui->labelOutputType, ui->labelStatus, ui->labelPeriod,
+                          ui->labelOutputRate})
+        showPlaceholder(label);
 }
 
 void Model1Form::showOutcome(Outcome outcome, const QString &argument)

@@ -3,6 +3,8 @@
 
 #include "basedialog.h"
 #include "fieldcheck.h"
+#include "initialvalues.h"
+#include "liveheightlabels.h"
 #include "paintheightform.h"
 #include "radar1000mcontroller.h"
 #include "repaintpacer.h"
@@ -63,6 +65,11 @@ private:
     // Reports the first field of a write's group that holds no value the
     // radar takes; true when there is none, so the write may go out.
     bool fieldsValid(const FieldGroup &group);
+    // A label back to its "nothing read" text.
+    void showPlaceholder(QLabel *label);
+    void clearHeights();
+    // Nothing of the previous radar stays on the form.
+    void clearRadarValues();
 
     Ui::Model1Form *ui;
     UserPrompts *prompts = nullptr;
@@ -73,6 +80,8 @@ private:
     QHash<QLabel *, QString> shownValues; // what the radar's values last put in each label
     // The height labels change with every height; the screen shows them at 20 Hz.
     RepaintPacer heightRepaints{50};
+    LiveHeightLabels *liveHeights = nullptr;
+    InitialValues settingsValues;
 };
 
 #endif // MODEL1FORM_H

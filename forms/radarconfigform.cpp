@@ -41,6 +41,8 @@ const char *const kBytesLeft = QT_TRANSLATE_NOOP("Model2Form", "剩余 %1 字节
 const char *const kRecording = QT_TRANSLATE_NOOP("Model2Form", "记录中: %1");
 const char *const kRecordedLines = QT_TRANSLATE_NOOP("Model2Form", "%1 (%n 行)");
 const char *const kOpenFolder = QT_TRANSLATE_NOOP("Model2Form", "打开文件夹");
+const char *const kReadFirst = QT_TRANSLATE_NOOP("Model2Form", "请先读取参数!");
+const char *const kNothingRead = QT_TRANSLATE_NOOP("Model2Form", "空");
 
 constexpr int kPortReopenDelayMs = 1000;
 
@@ -91,6 +93,14 @@ RadarConfigForm::RadarConfigForm(RadarConfigController *controller, QWidget *par
     connect(&radar, &RadarConfigController::heightReceived, this, &RadarConfigForm::showHeightOnChannel);
     connect(&radar, &RadarConfigController::heightValidityReceived, this, &RadarConfigForm::showValidity);
     connect(&radar, &RadarConfigController::outcome, this, &RadarConfigForm::showOutcome);
+    connect(&radar, &RadarController::radarChanged, this, &RadarConfigForm::clearRadarValues);
+    connect(&radar, &RadarController::linkDropped, this, [this] { clearHeights(1); });
+    connect(&radar, &RadarController::writeNeedsRead, this, [this] { emit reportMessage(formText(kReadFirst)); });
+    connect(&radar, &RadarController::clientHeightReceived, this, [this](int device) { emittedDevice = device; });
+    connect(&netServerDialog, &NetServerDialog::deviceDeparted, this, [this](int device) {
+        if (channel2Device == device)
+            clearHeights(2);
+    });
     connect(&radar, &RadarConfigController::checksumErrorRecorded, this, [this](const ChecksumRecord &record) {
         logChecksumError(record.tag, record.checksum, record.checksumActual, record.frame);
     });
@@ -111,8 +121,9 @@ RadarConfigForm::RadarConfigForm(RadarConfigController *controller, QWidget *par
     connect(this, &RadarConfigForm::showWaveDataSignal2, &waveDataDialog, &PaintWaveDataDialog::dataReceived2);
     connect(this, &BaseDialog::sendHeight, &heightPlot, &PaintHeightForm::dataReceived);
     connect(this, &BaseDialog::sendHeight, this, &RadarConfigForm::showHeight);
-    connect(this, &RadarConfigForm::sendHeight2, &heightPlot, &PaintHeightForm::dataReceived2);
+    // The other radars' heights reach the plot with their device (showHeightOnChannel).
     connect(this, &RadarConfigForm::sendHeight2, this, &RadarConfigForm::showHeight2);
+    heightPlot.setRoster(&netServerDialog.roster);
 
     connect(&netServerDialog, &NetServerDialog::sendData1, &radar, &RadarConfigController::receiveServerCurrent);
     // The other clients' bytes are taken with the client's device digit, so
@@ -136,6 +147,15 @@ void RadarConfigForm::bindWidgets(const RadarConfigWidgets &widgets)
                                metrics.horizontalAdvance(label->text()));
         label->setFixedSize(width + margins + metrics.averageCharWidth(), label->sizeHint().height());
     }
+    liveHeights1 = std::make_unique<LiveHeightLabels>(w.labelFinalHeight, w.labelFinalHeightValid);
+    liveHeights2 = std::make_unique<LiveHeightLabels>(w.labelFinalHeight2, w.labelFinalHeightValid2);
+    // The output protocols stay: they are how the form decodes every radar
+    // on the link, and a detection read brings the radar's own.
+    settingsValues.remember({w.lineEditDesc, w.lineEditLocationDesc, w.comboBoxUartBaudRate, w.comboBoxUartParity,
+                             w.comboBox232BaudRate, w.comboBox232Parity, w.comboBox485BaudRate, w.comboBox485Parity,
+                             w.comboBoxCanBaudRate, w.lineEditCanId, w.spinBoxDeviceNo, w.spinBoxDetectPeriod,
+                             w.radioButtonHigh, w.radioButtonLow, w.radioButtonDouble, w.checkBoxUART,
+                             w.checkBoxRS485, w.checkBoxRS232});
     // The radar takes an identifier of at most 29 bits, typed in hexadecimal,
     // and texts of at most 32 bytes of UTF-8.
     w.lineEditCanId->setValidator(new HexNumberValidator(kMaxCanId, w.lineEditCanId));
@@ -170,6 +190,28 @@ void RadarConfigForm::showValue(QLabel *label, const QString &text)
 {
     label->setText(text);
     shownValues.insert(label, text);
+}
+
+void RadarConfigForm::showPlaceholder(QLabel *label)
+{
+    label->setText(formText(kNothingRead));
+    shownValues.remove(label);
+}
+
+void RadarConfigForm::clearHeights(int channel)
+{
+    showPlaceholder(channel == 1 ? w.labelFinalHeight : w.labelFinalHeight2);
+    showPlaceholder(channel == 1 ? w.labelFinalHeightValid : w.labelFinalHeightValid2);
+    (channel == 1 ? liveHeights1 : liveHeights2)->cleared();
+    if (channel == 2)
+        channel2Device.reset();
+}
+
+void RadarConfigForm::clearRadarValues()
+{
+    settingsValues.restore();
+    advanceDialog.clearValues();
+    showPlaceholder(w.labelModel);
 }
 
 void RadarConfigForm::restoreShownValues()
@@ -298,7 +340,7 @@ void RadarConfigForm::on_pushButtonDescGet_clicked()
 
 void RadarConfigForm::on_pushButtonDescSet_clicked()
 {
-    if (!fieldsValid(basicInfoFields))
+    if (radar.refusesUnreadWrite(RadarConfigController::BasicInfoGroup) || !fieldsValid(basicInfoFields))
         return;
     radar.writeBasicInfo(w.lineEditDesc->text(), w.lineEditLocationDesc->text());
 }
@@ -336,7 +378,7 @@ void RadarConfigForm::on_pushButtonBaudRateGet_clicked()
 
 void RadarConfigForm::on_pushButtonBaudRateSet_clicked()
 {
-    if (!fieldsValid(portFields))
+    if (radar.refusesUnreadWrite(RadarConfigController::PortConfigGroup | RadarConfigController::CanIdGroup) || !fieldsValid(portFields))
         return;
     const PortConfig config = portConfigFromWidgets();
     radar.writePortConfig(config, w.lineEditCanId->text().toUInt(nullptr, 16));
@@ -399,7 +441,7 @@ void RadarConfigForm::on_pushButtonDetectParamGet_clicked()
 
 void RadarConfigForm::on_pushButtonDetectParamSet_clicked()
 {
-    if (!fieldsValid(detectionFields))
+    if (radar.refusesUnreadWrite(RadarConfigController::DetectionGroup) || !fieldsValid(detectionFields))
         return;
     radar.writeDetection(detectionParamsFromWidgets());
 }
@@ -437,18 +479,26 @@ void RadarConfigForm::getAdvanceParamSlot2()
     radar.readAdvanceSecondHalf();
 }
 
+// One press of the dialog's set button calls all three; the frame's refusal
+// is the one reported.
 void RadarConfigForm::setAdvanceParamSlot(ADVANCE_PARAM_t param)
 {
+    if (radar.refusesUnreadWrite(RadarConfigController::AdvanceFirstHalfGroup | RadarConfigController::AdvanceSecondHalfGroup))
+        return;
     radar.writeAdvance(param);
 }
 
 void RadarConfigForm::setAdvanceParamSlot1(ADVANCE_PARAM_t param)
 {
+    if (!radar.hasRead(RadarConfigController::AdvanceFirstHalfGroup))
+        return;
     radar.writeAdvanceFirstHalf(param);
 }
 
 void RadarConfigForm::setAdvanceParamSlot2(ADVANCE_PARAM_t param)
 {
+    if (!radar.hasRead(RadarConfigController::AdvanceSecondHalfGroup))
+        return;
     radar.writeAdvanceSecondHalf(param);
 }
 
@@ -471,11 +521,17 @@ void RadarConfigForm::showAdvanceParams(const ADVANCE_PARAM_t &param, RadarConfi
 
 void RadarConfigForm::showHeightOnChannel(double height, int channel)
 {
-    if (channel == 1)
+    if (channel == 1) {
         emit sendHeight(height);
-    else
+    } else {
+        if (emittedDevice)
+            heightPlot.dataReceivedFrom(*emittedDevice, height);
+        else
+            heightPlot.dataReceived2(height);
         emit sendHeight2(height);
+    }
     emittedValidity.reset();
+    emittedDevice.reset();
 }
 
 void RadarConfigForm::showValidity(quint8 validity, int channel)
@@ -489,16 +545,19 @@ void RadarConfigForm::showHeight(double height)
 {
     heightRepaints.aboutToChange(w.labelFinalHeight);
     showValue(w.labelFinalHeight, QString::number(height, 'f', 3) + QLatin1Char('m'));
+    liveHeights1->heightShown();
     if (w.checkBoxSaveHeight->isChecked())
-        recorder.recordHeight(1, height, emittedValidity);
+        recorder.recordHeight(1, height, emittedValidity, emittedDevice);
 }
 
 void RadarConfigForm::showHeight2(double height)
 {
     heightRepaints.aboutToChange(w.labelFinalHeight2);
     showValue(w.labelFinalHeight2, QString::number(height, 'f', 3) + QLatin1Char('m'));
+    liveHeights2->heightShown();
+    channel2Device = emittedDevice;
     if (w.checkBoxSaveHeight->isChecked())
-        recorder.recordHeight(2, height, emittedValidity);
+        recorder.recordHeight(2, height, emittedValidity, emittedDevice);
 }
 
 // Unchecking closes the files, so they can be copied away while the tool runs.

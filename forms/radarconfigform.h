@@ -4,6 +4,8 @@
 #include "advancedetectparamdialog.h"
 #include "basedialog.h"
 #include "fieldcheck.h"
+#include "initialvalues.h"
+#include "liveheightlabels.h"
 #include "radarconfigcontroller.h"
 #include "paintheightform.h"
 #include "paintwavedatadialog.h"
@@ -17,6 +19,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -107,6 +110,11 @@ struct RadarConfigWidgets
 // automatic read, heights and the update sequence — is the widget-free
 // RadarConfigController; this class maps its values to widgets and back and
 // turns its outcomes into texts.
+//
+// On the TCP server every radar has its own curve in the height plot and its
+// own row in the server page's roster; the second height label shows the
+// newest height of any radar but the current device. When the radar behind
+// the link changes, the settings groups show no values until read again.
 //
 // A concrete form builds its own form description on this dialog, hands the
 // widgets over with bindWidgets() and moves its groups into the base layout.
@@ -221,6 +229,12 @@ private:
     void reportInvalidParameter(const QString &fieldName);
     void showBytesLeft();
     void showRecording();
+    // A label back to its "nothing read" text.
+    void showPlaceholder(QLabel *label);
+    // The channel's height and validity labels show no height.
+    void clearHeights(int channel);
+    // Nothing of the previous radar stays in the settings groups.
+    void clearRadarValues();
     // How long the echo viewer waits for a reply on the link in use.
     int echoReplyTimeoutMs() const;
 
@@ -244,6 +258,13 @@ private:
     // Validity byte of the height being shown, for its recording; only the KLV
     // output protocol has one.
     std::optional<int> emittedValidity;
+    // Device digit of the TCP server radar whose height is being shown.
+    std::optional<int> emittedDevice;
+    // The radar whose height the second label shows.
+    std::optional<int> channel2Device;
+    std::unique_ptr<LiveHeightLabels> liveHeights1;
+    std::unique_ptr<LiveHeightLabels> liveHeights2;
+    InitialValues settingsValues;
 };
 
 template <class GeneratedUi>

@@ -59,9 +59,23 @@ BaseDialog::BaseDialog(RadarController *radarController, QWidget *parent)
     connect(this, &BaseDialog::sendCanFrame, &canDialog, &CanDialog::writeFrame);
     connect(controller, &RadarController::sendBytes, this, &BaseDialog::sendData);
     connect(controller, &RadarController::sendCanFrame, this, &BaseDialog::sendCanFrame);
-    connect(&comForm, &ComForm::linkLost, this, &BaseDialog::markLinkLost);
-    connect(&netForm, &NetForm::linkLost, this, &BaseDialog::markLinkLost);
-    connect(&canDialog, &CanDialog::linkLost, this, &BaseDialog::markLinkLost);
+    connect(&comForm, &ComForm::linkLost, controller, &RadarController::linkLost);
+    connect(&netForm, &NetForm::linkLost, controller, &RadarController::linkLost);
+    connect(&canDialog, &CanDialog::linkLost, controller, &RadarController::linkLost);
+    controller->serverClient = NetServerDialog::currentDevice();
+    connect(&netServerDialog, &NetServerDialog::currentDeviceChanged, this, &BaseDialog::followCurrentDevice);
+    connect(&netServerDialog, &NetServerDialog::deviceDeparted, this, [this](int device) {
+        // On another link the form shows another radar, which did not leave.
+        if (link == LinkKind::TcpServer && device == controller->serverClient)
+            controller->serverClientLeft();
+    });
+    // What the controller decodes from each radar on the server goes into the page's roster.
+    ServerRoster &roster = netServerDialog.roster;
+    connect(controller, &RadarController::clientHeightReceived, &roster,
+            [&roster](int device, double height, int validity) {
+                roster.recordHeight(device, height, validity < 0 ? std::nullopt : std::optional<int>(validity));
+            });
+    connect(controller, &RadarController::clientChecksumError, &roster, &ServerRoster::recordChecksumError);
 
     checksumFile.open();
 }
@@ -153,18 +167,14 @@ void BaseDialog::closePlotWindows()
 {
 }
 
-void BaseDialog::markLinkLost()
+void BaseDialog::followCurrentDevice(int device)
 {
-    controller->online = false;
-    controller->comReplied = false;
-    controller->canReplied = false;
-    controller->onlineTimer.stop();
-    controller->comReplyTimer.stop();
-    controller->canReplyTimer.stop();
-    // What a reply silence would do two seconds later: a radar that comes
-    // back over serial or CAN has its settings read again.
-    if (isSerialLink(link) || link == LinkKind::Can)
-        controller->autoReadPending = true;
+    // A page that does not listen has no radar behind the new digit yet, and
+    // a form on another link shows another radar: it keeps what it shows.
+    if (link == LinkKind::TcpServer && netServerDialog.isLinkOpen())
+        controller->switchServerClient(device);
+    else
+        controller->serverClient = device;
 }
 
 int BaseDialog::decodeKlv(QByteArray &buffer, double *height, quint8 *valid)

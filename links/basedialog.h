@@ -95,8 +95,8 @@ signals:
 
 private:
     void showLinkPage(QWidget *page);
-    // A link page lost its link: the form is offline now, not two seconds later.
-    void markLinkLost();
+    // The TCP server's current device changed (on this form's page or another's).
+    void followCurrentDevice(int device);
     // Writes the record of a decoder's checksum error; passes its result on.
     int recordChecksumError(int result, const ChecksumRecord &record);
 };

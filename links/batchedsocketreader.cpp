@@ -7,9 +7,9 @@
 namespace {
 // The read buffer of a waiting socket: one byte tells that data came.
 constexpr qint64 kWaitingBufferSize = 1;
-// What one tick takes from one socket at most. The kernel keeps the rest, and
+// What one read takes from one socket at most. The kernel keeps the rest, and
 // the socket, readable again, signals it for the next tick.
-constexpr int kMostPerTick = 1 << 20;
+constexpr int kMostPerRead = 1 << 20;
 
 // Appends what the kernel holds for the socket, without blocking. Qt's own
 // buffer must be empty, so the bytes keep their order; an end of stream or an
@@ -17,7 +17,7 @@ constexpr int kMostPerTick = 1 << 20;
 void appendPendingBytes(qintptr descriptor, QByteArray &data)
 {
     char chunk[16384];
-    while (data.size() < kMostPerTick) {
+    while (data.size() < kMostPerRead) {
         const ssize_t got = ::recv(int(descriptor), chunk, sizeof chunk, MSG_DONTWAIT);
         if (got <= 0)
             return;
@@ -31,7 +31,9 @@ void appendPendingBytes(qintptr descriptor, QByteArray &data)
 
 BatchedSocketReader::BatchedSocketReader(int intervalMs, QObject *parent)
     : QObject(parent)
+    , tick(this)
 {
+    tick.setObjectName(QStringLiteral("batchTick"));
     tick.setSingleShot(true);
     tick.setInterval(intervalMs);
     connect(&tick, &QTimer::timeout, this, &BatchedSocketReader::readWaitingSockets);
@@ -43,7 +45,7 @@ void BatchedSocketReader::add(QTcpSocket *socket)
     socket->setReadBufferSize(kWaitingBufferSize);
     // A socket fresh from the server may already hold bytes.
     if (socket->bytesAvailable() > 0)
-        tick.start();
+        dataWaiting();
 }
 
 void BatchedSocketReader::remove(QTcpSocket *socket)
@@ -54,7 +56,7 @@ void BatchedSocketReader::remove(QTcpSocket *socket)
 void BatchedSocketReader::dataWaiting()
 {
     if (!tick.isActive())
-        tick.start();
+        readWaitingSockets();
 }
 
 void BatchedSocketReader::readWaitingSockets()
@@ -68,6 +70,9 @@ void BatchedSocketReader::readWaitingSockets()
         QByteArray data = socket->readAll();
         if (socket->state() == QAbstractSocket::ConnectedState)
             appendPendingBytes(socket->socketDescriptor(), data);
+        // More is likely to follow what came: it waits for the tick's end.
+        if (!tick.isActive())
+            tick.start();
         emit received(socket, data);
     }
 }

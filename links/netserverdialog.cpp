@@ -2,8 +2,10 @@
 #include "ui_netserverdialog.h"
 
 #include "linktraffic.h"
+#include "serverrostermodel.h"
 
 #include <QDebug>
+#include <QHeaderView>
 #include <QHostAddress>
 #include <QNetworkInterface>
 
@@ -11,6 +13,13 @@
 
 namespace {
 qint8 sharedCurrentDevice = -1;
+
+// Every page, so that a device chosen on one reaches the others.
+QList<NetServerDialog *> &allPages()
+{
+    static QList<NetServerDialog *> pages;
+    return pages;
+}
 
 // A socket forgets its peer once it is disconnected; the port it had on
 // arrival is what identifies it to the user until it is gone.
@@ -26,8 +35,13 @@ NetServerDialog::NetServerDialog(QWidget *parent)
     : PageDialog(parent)
     , ui(new Ui::NetServerDialog)
     , server(new QTcpServer(this))
+    , rosterModel(new ServerRosterModel(roster, this))
 {
     ui->setupUi(this);
+    ui->tableViewClients->setModel(rosterModel);
+    ui->tableViewClients->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    roster.setCurrentDevice(sharedCurrentDevice);
+    allPages().append(this);
     connect(server, &QTcpServer::newConnection, this, &NetServerDialog::onNewConnection);
     connect(&clientReader, &BatchedSocketReader::received, this, &NetServerDialog::forwardClientData);
 
@@ -44,6 +58,7 @@ NetServerDialog::NetServerDialog(QWidget *parent)
 
 NetServerDialog::~NetServerDialog()
 {
+    allPages().removeAll(this);
     // The sockets die with the server after this page's own part is gone; their
     // last disconnected signals must not reach it.
     for (QTcpSocket *client : qAsConst(clients))
@@ -54,6 +69,7 @@ NetServerDialog::~NetServerDialog()
 void NetServerDialog::retranslateUi()
 {
     ui->retranslateUi(this);
+    rosterModel->retranslate();
 }
 
 qint8 NetServerDialog::currentDevice()
@@ -101,6 +117,7 @@ void NetServerDialog::tcpWrite(QByteArray data)
 void NetServerDialog::on_pushButtonOpen_clicked()
 {
     ui->comboBoxCurrentDevice->clear();
+    roster.clear();
     const quint16 port = quint16(ui->spinBoxPort->value());
     if (server->listen(QHostAddress(ui->comboBoxIpAddr->currentText()), port)) {
         qDebug() << QStringLiteral("Server started listening on port %1").arg(port);
@@ -108,6 +125,7 @@ void NetServerDialog::on_pushButtonOpen_clicked()
         ui->pushButtonOpen->setEnabled(false);
     } else {
         qDebug() << "Failed to start server: " + server->errorString();
+        emit reportMessage(tr("服务器打开失败: %1").arg(server->errorString()));
     }
 }
 
@@ -148,11 +166,11 @@ void NetServerDialog::closeLink()
     }
     while (!clients.isEmpty()) {
         QTcpSocket *client = clients.first();
+        // The socket reports itself gone at once unless it has unsent bytes;
+        // either way it leaves because the user closed the server.
+        client->disconnect(this);
         client->disconnectFromHost();
-        // Usually the socket has reported itself gone by now; one with unsent
-        // bytes is still closing and leaves all the same.
-        if (!clients.isEmpty() && clients.first() == client)
-            removeClient(client);
+        removeClient(client, false);
     }
     ui->pushButtonClose->setEnabled(false);
     ui->pushButtonOpen->setEnabled(true);
@@ -160,7 +178,25 @@ void NetServerDialog::closeLink()
 
 void NetServerDialog::on_pushButtonOK_clicked()
 {
-    sharedCurrentDevice = qint8(quint8(ui->comboBoxCurrentDevice->currentText().toUInt()));
+    const qint8 chosen = qint8(quint8(ui->comboBoxCurrentDevice->currentText().toUInt()));
+    if (chosen == sharedCurrentDevice)
+        return;
+    sharedCurrentDevice = chosen;
+    for (NetServerDialog *page : qAsConst(allPages()))
+        page->currentDeviceSwitched(chosen);
+}
+
+void NetServerDialog::currentDeviceSwitched(int device)
+{
+    roster.setCurrentDevice(device);
+    showCurrentDeviceInList();
+    emit currentDeviceChanged(device);
+}
+
+void NetServerDialog::showCurrentDeviceInList()
+{
+    QComboBox *list = ui->comboBoxCurrentDevice;
+    list->setCurrentIndex(sharedCurrentDevice < 0 ? -1 : list->findText(QString::number(sharedCurrentDevice)));
 }
 
 void NetServerDialog::onNewConnection()
@@ -173,14 +209,16 @@ void NetServerDialog::onNewConnection()
             // Two radars under one digit would be read as one device with
             // alternating heights.
             qDebug() << "Client refused, device number taken: " + clientName(client);
+            emit reportMessage(tr("设备号重复!") + QLatin1Char(' ') + clientName(client));
             client->abort();
             client->deleteLater();
-            emit reportMessage(tr("设备号重复!"));
             continue;
         }
         clients.append(client);
         qDebug() << "Client connected: " + clientName(client);
         ui->comboBoxCurrentDevice->addItem(QString::number(device));
+        showCurrentDeviceInList();
+        roster.arrive(device, clientName(client));
         connect(client, &QTcpSocket::readyRead, this, &NetServerDialog::onReadyRead);
         connect(client, &QTcpSocket::disconnected, this, &NetServerDialog::onClientDisconnected);
         clientReader.add(client);
@@ -195,6 +233,7 @@ void NetServerDialog::onReadyRead()
 void NetServerDialog::forwardClientData(QTcpSocket *client, const QByteArray &data)
 {
     qCDebug(lcLinkTraffic) << QStringLiteral("Data from %1: %2").arg(clientName(client), QString::fromLatin1(data.toHex(' ')));
+    roster.noteBytes(deviceOf(client));
     if (matchesCurrentDevice(client)) {
         emit sendData(data);
     } else {
@@ -206,20 +245,25 @@ void NetServerDialog::forwardClientData(QTcpSocket *client, const QByteArray &da
 void NetServerDialog::onClientDisconnected()
 {
     if (auto *client = qobject_cast<QTcpSocket *>(sender()))
-        removeClient(client);
+        removeClient(client, true);
 }
 
-void NetServerDialog::removeClient(QTcpSocket *client)
+void NetServerDialog::removeClient(QTcpSocket *client, bool byItself)
 {
     qDebug() << "Client disconnected: " + clientName(client);
     const int device = deviceOf(client);
+    const bool wasCurrent = matchesCurrentDevice(client);
     const int item = ui->comboBoxCurrentDevice->findText(QString::number(device));
     if (item >= 0)
         ui->comboBoxCurrentDevice->removeItem(item);
+    showCurrentDeviceInList();
     clients.removeAll(client);
     clientReader.remove(client);
     // Nothing a leaving socket still signals concerns this page.
     client->disconnect(this);
     client->deleteLater();
+    roster.leave(device);
+    if (wasCurrent && byItself)
+        emit reportMessage(tr("设备%1已断开!").arg(device));
     emit deviceDeparted(device);
 }

@@ -8,6 +8,9 @@
 #include "batchedsocketreader.h"
 #include "linkpage.h"
 #include "pagedialog.h"
+#include "serverroster.h"
+
+class ServerRosterModel;
 
 namespace Ui {
 class NetServerDialog;
@@ -18,9 +21,10 @@ class NetServerDialog;
 // digit is the current device, shared by every server page. Bytes of the
 // current device take the ordinary receive path, bytes of every other client
 // the second channel. A client whose digit is already taken by a connected
-// client is refused at once, so two radars never share one name. The clients
-// are read together on a 20 ms tick (BatchedSocketReader), not at every
-// segment each of them sends.
+// client is refused at once, so two radars never share one name. Under load
+// the clients are read together on a 20 ms tick (BatchedSocketReader), not at
+// every segment each of them sends. The page keeps the roster of its radars
+// and shows it as a table.
 class NetServerDialog : public PageDialog, public LinkPage
 {
     Q_OBJECT
@@ -48,6 +52,8 @@ public:
     Ui::NetServerDialog *ui;
     QTcpServer *server;
     QList<QTcpSocket *> clients; // in order of connection
+    // The radars of this page; the device form adds what it decodes.
+    ServerRoster roster;
 
 signals:
     void sendData(QByteArray array);
@@ -59,6 +65,8 @@ signals:
     void sendData2FromDevice(QByteArray array, int device);
     // A client left or was dropped: whatever was kept for its digit can go.
     void deviceDeparted(int device);
+    // The current device, shared by every page, changed (on any page).
+    void currentDeviceChanged(int device);
     void reportMessage(QString msg);
 
 public slots:
@@ -77,11 +85,16 @@ private:
     static int deviceOf(const QTcpSocket *client);
     bool deviceTaken(int device) const;
     // Forgets a departed client: log line, its list entry, the socket itself.
-    void removeClient(QTcpSocket *client);
+    // byItself: the radar went, rather than the user closing the server.
+    void removeClient(QTcpSocket *client, bool byItself);
+    void currentDeviceSwitched(int device);
+    // The device list shows the current device where it is listed, else nothing.
+    void showCurrentDeviceInList();
     // Bytes read from a client, to the channel of its device.
     void forwardClientData(QTcpSocket *client, const QByteArray &data);
 
     BatchedSocketReader clientReader;
+    ServerRosterModel *rosterModel;
 };
 
 #endif // NETSERVERDIALOG_H

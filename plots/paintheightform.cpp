@@ -4,6 +4,7 @@
 #include "heightcsv.h"
 #include "minstepaxisticker.h"
 #include "secondsaxisticker.h"
+#include "serverroster.h"
 
 #include <QMenu>
 #include <QSaveFile>
@@ -17,6 +18,15 @@ namespace {
 
 // Ticks the x axis aims for: one a second in the 15 s window the form opens with.
 constexpr int TimeTickCount = 15;
+
+// Curve 0 is blue and curve 1 red; the radars after them take these in turn.
+const QColor kFurtherColours[] = {Qt::darkGreen, Qt::magenta,  Qt::darkCyan,    QColor(255, 140, 0), Qt::darkYellow,
+                                  Qt::black,     Qt::darkRed,  Qt::darkMagenta, Qt::gray,            Qt::darkBlue};
+constexpr int kFurtherColourCount = int(sizeof kFurtherColours / sizeof kFurtherColours[0]);
+// Curve 0, curve 1 and a curve for each of the ten device digits.
+constexpr size_t kMostCurves = 12;
+
+constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 
 // Distance between the first two ticks of the axis's last layout, 0 when it
 // had fewer than two.
@@ -41,10 +51,15 @@ PaintHeightForm::PaintHeightForm(QWidget *parent)
                                ui->spinBoxHeightRange, ui->checkBoxAutoReflash},
                               SamplesPerSecond);
 
-    setUpCurve(m_curves[0], Qt::blue);
-    setUpCurve(m_curves[1], Qt::red);
-    // No second radar yet: its curve holds gaps, not invented zeros.
-    m_curves[1].latest = std::numeric_limits<double>::quiet_NaN();
+    m_curves.reserve(kMostCurves);
+    addCurve();
+    addCurve();
+    // Curve 0 holds zeros until the first height; the second radar's curve
+    // holds gaps, not invented zeros.
+    m_curves[0].latest = 0.0;
+    plot->legend->setFont(QFont(QStringLiteral("Arial"), 8));
+    // The curves end on the right with their value labels; the legend keeps clear of them.
+    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
     setAxisLabels();
     plot->yAxis->setRange(0, 1200);
     // The x range follows the window spin boxes from the start, so the plot
@@ -93,10 +108,17 @@ bool PaintHeightForm::samplesByItself() const
     return m_sampleTimer.isActive();
 }
 
+double PaintHeightForm::sampleOf(const Curve &curve, qint64 at)
+{
+    if (curve.latestAt >= 0 && at - curve.latestAt > GapAfterMs)
+        return kGap;
+    return curve.latest;
+}
+
 void PaintHeightForm::takeSample(qint64 at)
 {
     for (Curve &curve : m_curves)
-        curve.history.put(curve.latest, s_sampleLimit);
+        curve.history.put(sampleOf(curve, at), s_sampleLimit);
     m_sampleTimes.put(double(at), s_sampleLimit);
     m_lastSampleAt = at;
 }
@@ -152,26 +174,149 @@ bool PaintHeightForm::exportCsv(const QString &fileName) const
     for (int i = 0; i < m_sampleTimes.size(); ++i) {
         const qint64 taken = qint64(m_sampleTimes.at(i));
         const QDateTime when = wallNow.addMSecs(taken - now);
-        for (int curve = 0; curve < int(m_curves.size()); ++curve) {
-            const double height = m_curves[size_t(curve)].history.at(i);
-            if (!std::isnan(height))
-                file.write(HeightCsv::row(when, taken - first, height, std::nullopt, curve + 1));
+        for (size_t curve = 0; curve < m_curves.size(); ++curve) {
+            const double height = m_curves[curve].history.at(i);
+            const int device = m_curves[curve].device;
+            if (!std::isnan(height)) {
+                file.write(HeightCsv::row(when, taken - first, height, std::nullopt, curve == 0 ? 1 : 2,
+                                          device >= 0 ? std::optional<int>(device) : std::nullopt));
+            }
         }
     }
     return file.commit();
 }
 
-// The samples due before a height arrived hold the height before it.
 void PaintHeightForm::dataReceived(double val)
 {
-    catchUpWhileHidden();
-    m_curves[0].latest = val;
+    receive(m_curves[0], val);
 }
 
 void PaintHeightForm::dataReceived2(double val)
 {
+    receive(m_curves[1], val);
+}
+
+void PaintHeightForm::dataReceivedFrom(int device, double val)
+{
+    receive(m_curves[curveIndexOf(device)], val);
+}
+
+// The samples due before a height arrived hold the height before it.
+void PaintHeightForm::receive(Curve &curve, double val)
+{
     catchUpWhileHidden();
-    m_curves[1].latest = val;
+    curve.latest = val;
+    curve.latestAt = m_clock.elapsed();
+}
+
+void PaintHeightForm::setRoster(const ServerRoster *roster)
+{
+    m_curves[0].device = roster->currentDevice();
+    connect(roster, &ServerRoster::currentDeviceChanged, this, &PaintHeightForm::switchCurrentDevice);
+    connect(roster, &ServerRoster::radarLeft, this, &PaintHeightForm::radarLeft);
+    showLegend();
+}
+
+int PaintHeightForm::indexOfDevice(int device) const
+{
+    for (size_t i = 1; i < m_curves.size(); ++i) {
+        if (m_curves[i].device == device)
+            return int(i);
+    }
+    return -1;
+}
+
+size_t PaintHeightForm::curveIndexOf(int device)
+{
+    const int listed = indexOfDevice(device);
+    if (listed >= 0)
+        return size_t(listed);
+    // A curve that draws nothing is taken first: curve 1 before any height,
+    // or the curve a radar left when it became the current device.
+    size_t free = 1;
+    while (free < m_curves.size() && (m_curves[free].device >= 0 || m_curves[free].latestAt >= 0))
+        ++free;
+    if (free == m_curves.size())
+        addCurve();
+    m_curves[free].device = device;
+    showLegend();
+    return free;
+}
+
+// Every curve keeps as many samples as the others, gaps where it had no radar.
+void PaintHeightForm::addCurve()
+{
+    const size_t index = m_curves.size();
+    m_curves.emplace_back();
+    Curve &curve = m_curves.back();
+    const QColor colour = index == 0 ? QColor(Qt::blue)
+                        : index == 1 ? QColor(Qt::red)
+                                     : kFurtherColours[(index - 2) % kFurtherColourCount];
+    setUpCurve(curve, colour);
+    clearDrawing(curve);
+    const int samples = m_sampleTimes.size();
+    while (curve.history.size() < samples)
+        curve.history.put(kGap, samples);
+}
+
+void PaintHeightForm::clearDrawing(Curve &curve)
+{
+    curve.latest = kGap;
+    curve.latestAt = -1;
+    const int samples = curve.history.size();
+    for (int i = 0; i < samples; ++i)
+        curve.history.put(kGap, samples);
+}
+
+// What curve 0 drew belongs to the previous radar: it moves to that radar's
+// own curve, taking the place of the new current device's history, which
+// curve 0 draws on. Before any device was chosen curve 0 drew no radar.
+void PaintHeightForm::switchCurrentDevice(int previous, int current)
+{
+    catchUpWhileHidden();
+    int other = indexOfDevice(current);
+    if (previous >= 0 && other < 0)
+        other = int(curveIndexOf(previous));
+    if (other >= 0) {
+        Curve &main = m_curves[0];
+        Curve &moved = m_curves[size_t(other)];
+        std::swap(main.latest, moved.latest);
+        std::swap(main.latestAt, moved.latestAt);
+        std::swap(main.history, moved.history);
+        moved.device = previous;
+        if (previous < 0)
+            clearDrawing(moved);
+    }
+    m_curves[0].device = current;
+    showLegend();
+    if (isVisible())
+        showCurves();
+}
+
+// Its height is not current any more: a gap from the next sample on.
+void PaintHeightForm::radarLeft(int device)
+{
+    catchUpWhileHidden();
+    const int index = device == m_curves[0].device ? 0 : indexOfDevice(device);
+    if (index >= 0)
+        m_curves[size_t(index)].latest = kGap;
+}
+
+// Only radars of the TCP server have names; a plot without them needs no legend.
+void PaintHeightForm::showLegend()
+{
+    bool named = false;
+    for (const Curve &curve : m_curves) {
+        if (curve.device >= 0) {
+            curve.graph->setName(QString::number(curve.device));
+            curve.graph->addToLegend();
+            named = true;
+        } else {
+            curve.graph->removeFromLegend();
+        }
+    }
+    ui->widget->legend->setVisible(named);
+    PlotControls::requestReplot(ui->widget);
 }
 
 void PaintHeightForm::showEvent(QShowEvent *event)
@@ -240,7 +385,7 @@ void PaintHeightForm::saveImageAs(const QString &suffix)
                        [this](const QString &fileName) { return PlotExport::saveImage({ui->widget}, fileName); });
 }
 
-void PaintHeightForm::setUpCurve(Curve &curve, Qt::GlobalColor color)
+void PaintHeightForm::setUpCurve(Curve &curve, const QColor &color)
 {
     QCustomPlot *plot = ui->widget;
     curve.graph = plot->addGraph();
@@ -253,7 +398,7 @@ void PaintHeightForm::setUpCurve(Curve &curve, Qt::GlobalColor color)
     curve.label->setFont(QFont(QStringLiteral("Arial"), 8, QFont::Bold));
     curve.label->setColor(color);
     curve.label->setBrush(QBrush(Qt::white));
-    curve.label->setPen(QPen(QColor(color), 1));
+    curve.label->setPen(QPen(color, 1));
     curve.label->setPadding(QMargins(5, 5, 5, 5));
     curve.label->position->setType(QCPItemPosition::ptPlotCoords);
 }
@@ -274,8 +419,11 @@ void PaintHeightForm::showCurves()
     const double ySpacing = tickSpacing(plot->yAxis);
     for (Curve &curve : m_curves) {
         curve.history.writeTo(*curve.graph->data());
-        if (curve.history.isEmpty() || std::isnan(curve.history.last()))
+        // A curve that ends in a gap has no current value to name.
+        if (curve.history.isEmpty() || std::isnan(curve.history.last())) {
+            curve.label->setVisible(false);
             continue;
+        }
         const double key = curve.history.size() - 1;
         const double value = curve.history.last();
         double y = value - ySpacing * 0.5;
@@ -288,15 +436,16 @@ void PaintHeightForm::showCurves()
     plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
-// Fits the plot to both curves (curve 1 once a second radar has sent a height)
-// and writes the fitted ranges into the spin boxes; their slots then run for
-// every value that changes.
+// Fits the plot to every curve (gaps do not count) and writes the fitted
+// ranges into the spin boxes; their slots then run for every value that changes.
 void PaintHeightForm::autoScale()
 {
     QCustomPlot *plot = ui->widget;
     double top = m_curves[0].history.max();
-    if (!std::isnan(m_curves[1].latest))
-        top = std::max(top, m_curves[1].history.max());
+    for (size_t i = 1; i < m_curves.size(); ++i) {
+        if (m_curves[i].latestAt >= 0)
+            top = std::max(top, m_curves[i].history.max());
+    }
     plot->yAxis->setRange(0, top + 1);
     plot->xAxis->setRange(0, m_curves[0].history.size());
     m_controls.showFittedRanges();

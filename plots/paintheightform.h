@@ -9,10 +9,11 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <array>
+#include <vector>
 
 class QCPGraph;
 class QCPItemText;
+class ServerRoster;
 
 namespace Ui {
 class PaintHeightForm;
@@ -20,10 +21,19 @@ class PaintHeightForm;
 
 // Height-versus-time window of a device form. Heights given to dataReceived
 // (curve 0, blue) and dataReceived2 (curve 1, red) are only stored; every
-// 50 ms the window samples both latest values into its histories, so the
+// 50 ms the window samples the latest values into its histories, so the
 // curves advance at 20 samples per second whether or not heights arrive.
 // Curve 1 belongs to a second radar: until one has sent a height it holds
-// gaps, and neither it nor its label is drawn.
+// gaps, and neither it nor its label is drawn. A curve whose radar sent no
+// height for more than a second, or left, holds gaps too, not a flat line
+// through the outage (curve 0 before its first height holds zeros).
+//
+// On the TCP server (setRoster) every radar has a curve of its own, named by
+// its digit in the legend: curve 0 is the current device's, the first other
+// radar's is curve 1 and each further radar gets one in a colour of its own
+// (dataReceivedFrom). When another device is chosen the histories follow
+// their radars: the new current device's history becomes curve 0's and the
+// previous one's moves to a curve of its own.
 // Sampling goes on while the window is hidden, in arrears: a hidden window
 // takes the samples it is due when a height arrives, once a second and when it
 // is shown, at the times the 50 ms ticks would have taken them, so the hidden
@@ -67,9 +77,17 @@ public:
     // file could not be written.
     bool exportCsv(const QString &fileName) const;
 
+    // The radars of the TCP server link whose heights this window draws.
+    void setRoster(const ServerRoster *roster);
+
+    // A height counts as current until this long without another.
+    static constexpr int GapAfterMs = 1000;
+
 public slots:
     void dataReceived(double val);
     void dataReceived2(double val);
+    // A height of the TCP server radar device, which is not the current device.
+    void dataReceivedFrom(int device, double val);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -88,18 +106,34 @@ private slots:
 private:
     struct Curve
     {
+        // What is drawn follows the radar.
         double latest = 0.0;
+        qint64 latestAt = -1; // ms of m_clock; -1: no height yet
         BoundedHistory history{MaxSamples};
+        // How it is drawn stays with the curve.
         QCPGraph *graph = nullptr;
         QCPItemText *label = nullptr;
+        int device = -1; // the server radar drawn, -1: none (or not known)
     };
 
     bool samplesByItself() const;
     void takeSample(qint64 at);
+    static double sampleOf(const Curve &curve, qint64 at);
+    void receive(Curve &curve, double val);
+    // The curve of a radar that is not the current device, made on its first height.
+    size_t curveIndexOf(int device);
+    int indexOfDevice(int device) const;
+    void addCurve();
+    // The curve draws no radar: gaps all along.
+    void clearDrawing(Curve &curve);
+    // Follows a new current device with the histories.
+    void switchCurrentDevice(int previous, int current);
+    void radarLeft(int device);
+    void showLegend();
     void catchUp();
     // Before a height: a hidden window takes the samples due with the old one.
     void catchUpWhileHidden();
-    void setUpCurve(Curve &curve, Qt::GlobalColor color);
+    void setUpCurve(Curve &curve, const QColor &color);
     void setAxisLabels();
     void showCurves();
     void autoScale();
@@ -109,7 +143,8 @@ private:
     PlotControls m_controls;
     PlotExport::Prompts m_prompts = PlotExport::dialogPrompts();
     QTimer m_sampleTimer;
-    std::array<Curve, 2> m_curves;
+    // Curve 0 and 1 always; the others as radars come.
+    std::vector<Curve> m_curves;
     // When each sample was taken, in ms of m_clock; kept beside the histories.
     BoundedHistory m_sampleTimes{MaxSamples};
     QElapsedTimer m_clock;

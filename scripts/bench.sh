@@ -51,8 +51,9 @@ for bench in $(find "$build/bench" -maxdepth 3 -type f -executable -name 'bench_
         bench_appcpu) "$bench" 2>/dev/null || status=1 ;;
         bench_soak24g) "$bench" --seconds "$soak_seconds" || status=1 ;;
         # Split frames at 1,000 heights/s, then the load of 32 radars at 100 Hz
-        # (about 3,200 heights/s) on the ten radars the page serves at once.
-        bench_tcpserver) { "$bench" && "$bench" --rate 320 --whole; } || status=1 ;;
+        # (about 3,200 heights/s) on the ten radars the page serves at once,
+        # then the delay of a lone frame.
+        bench_tcpserver) { "$bench" && "$bench" --rate 320 --whole && "$bench" --lone; } || status=1 ;;
         *) "$bench" || status=1 ;;
     esac
 done

@@ -2,7 +2,7 @@
 
 QByteArray HeightCsv::header()
 {
-    return QByteArrayLiteral("local_time,elapsed_s,height_m,validity,channel\n");
+    return QByteArrayLiteral("local_time,elapsed_s,height_m,validity,channel,device\n");
 }
 
 QString HeightCsv::timeText(const QDateTime &localTime)
@@ -12,7 +12,7 @@ QString HeightCsv::timeText(const QDateTime &localTime)
 }
 
 QByteArray HeightCsv::row(const QDateTime &localTime, qint64 elapsedMs, double height,
-                          std::optional<int> validity, int channel)
+                          std::optional<int> validity, int channel, std::optional<int> device)
 {
     QByteArray line = timeText(localTime).toLatin1();
     line += ',';
@@ -24,6 +24,9 @@ QByteArray HeightCsv::row(const QDateTime &localTime, qint64 elapsedMs, double h
         line += QByteArray::number(*validity);
     line += ',';
     line += QByteArray::number(channel);
+    line += ',';
+    if (device)
+        line += QByteArray::number(*device);
     line += '\n';
     return line;
 }

@@ -14,6 +14,7 @@
 //   height_m    metres with 3 decimals, as in the text recording
 //   validity    the radar's validity byte where its protocol has one, else empty
 //   channel     1 for the radar on the link, 2 for the TCP server's other radars
+//   device      the radar's device digit on the TCP server, else empty
 // Every line ends with "\n".
 class HeightCsv
 {
@@ -22,7 +23,7 @@ public:
     // The local_time column: ISO 8601 local time with milliseconds and UTC offset.
     static QString timeText(const QDateTime &localTime);
     static QByteArray row(const QDateTime &localTime, qint64 elapsedMs, double height,
-                          std::optional<int> validity, int channel);
+                          std::optional<int> validity, int channel, std::optional<int> device);
 };
 
 #endif // HEIGHTCSV_H

@@ -43,6 +43,17 @@ void Radar1000mController::readAllSettings()
     readDetection();
 }
 
+quint32 Radar1000mController::settingsGroups() const
+{
+    return DetectionGroup | PortSettingsGroup;
+}
+
+void Radar1000mController::forgetRadar()
+{
+    // The reserved bytes of the previous radar's reply must not reach the next one.
+    detection = DetectionSettings();
+}
+
 void Radar1000mController::readRadarInfo()
 {
     emit sendBytes(QvFrameBuilder::readFrame(QvCommand::RadarInfo));
@@ -77,6 +88,7 @@ void Radar1000mController::writePortSettings(quint8 baudIndex, quint8 deviceNumb
 void Radar1000mController::receiveBytes(const QByteArray &bytes)
 {
     RadarController::receiveBytes(bytes);
+    const int client = linkClient();
     receiver.start(dataBuffer, bytes);
     for (;;) {
         // The protocol is read at every step: a detection reply may change it.
@@ -90,14 +102,20 @@ void Radar1000mController::receiveBytes(const QByteArray &bytes)
         case ReceiveEvent::FrameChecksumError:
         case ReceiveEvent::HeightChecksumError:
             // A frame that fails its check yields no value.
+            if (client >= 0)
+                emit clientChecksumError(client);
             emit checksumErrorRecorded(event.record);
             emit outcome(Outcome::ChecksumError, event.reportArgument());
             break;
-        case ReceiveEvent::Height:
+        case ReceiveEvent::Height: {
+            const bool hasValidity = event.protocol == HeightProtocol::Klv;
+            if (client >= 0)
+                emit clientHeightReceived(client, event.height, hasValidity ? int(event.validity) : -1);
             emit heightReceived(event.height);
-            if (event.protocol == HeightProtocol::Klv)
+            if (hasValidity)
                 emit heightValidityReceived(event.validity);
             break;
+        }
         case ReceiveEvent::Overflow:
         case ReceiveEvent::InvalidLength:
         case ReceiveEvent::IncompleteFrame:
@@ -171,6 +189,7 @@ void Radar1000mController::handleDetection(const QByteArray &frame)
     }
     detection = *settings;
     protocol = settings->protocolNumber;
+    markRead(DetectionGroup);
     emit detectionSettingsReceived(*settings);
     emit outcome(Outcome::DetectionReadFinished, kDetectionCommand);
 }
@@ -183,5 +202,6 @@ void Radar1000mController::handlePortSettings(const QByteArray &frame)
         qDebug() << "reply too short:" << frame.toHex(' ');
         return;
     }
+    markRead(PortSettingsGroup);
     emit portSettingsReceived(*settings);
 }

@@ -26,6 +26,9 @@ public:
     };
     Q_ENUM(Outcome)
 
+    // Settings groups, as bits for refusesUnreadWrite().
+    enum SettingsGroup : quint32 { DetectionGroup = 0x01, PortSettingsGroup = 0x02 };
+
     explicit Radar1000mController(QObject *parent = nullptr);
     ~Radar1000mController() override;
 
@@ -68,6 +71,8 @@ protected:
     void pollRadar() override;
     // The port settings first, then the detection settings.
     void readAllSettings() override;
+    quint32 settingsGroups() const override;
+    void forgetRadar() override;
 
 private:
     void dispatchFrame(const QByteArray &frame);

@@ -158,6 +158,19 @@ void RadarConfigController::readAllSettings()
     readAdvanceSecondHalf();
 }
 
+quint32 RadarConfigController::settingsGroups() const
+{
+    return BasicInfoGroup | PortConfigGroup | CanIdGroup | DetectionGroup | AdvanceFirstHalfGroup
+        | AdvanceSecondHalfGroup;
+}
+
+void RadarConfigController::forgetRadar()
+{
+    blockAccumulator.clear();
+    descriptionBlock.clear();
+    basicInfoRestarts = 0;
+}
+
 void RadarConfigController::readBasicInfo()
 {
     basicInfoRestarts = 0;
@@ -248,6 +261,7 @@ void RadarConfigController::requestEcho()
 void RadarConfigController::receiveBytes(const QByteArray &bytes)
 {
     RadarController::receiveBytes(bytes);
+    const QScopedValueRollback<int> client(decodingClient, linkClient());
     decodeReceived(dataBuffer, bytes, 1);
 }
 
@@ -257,12 +271,22 @@ void RadarConfigController::receiveServerCurrent(const QByteArray &bytes)
     decodeReceived(serverBuffer1, bytes, 1);
 }
 
+// The other clients do not make the form online: that is the current device's
+// answer alone.
 void RadarConfigController::receiveOtherClient(const QByteArray &bytes, int client)
 {
-    markOnline();
+    const QScopedValueRollback<int> decoded(decodingClient, client);
     // Each client's stream is cut into frames on its own: bytes of two radars
     // interleaved in one buffer would make neither decodable.
     decodeReceived(otherClientBuffers[client], bytes, 2);
+}
+
+// A radar's partial frame stays with that radar when it changes channel.
+void RadarConfigController::handOverBuffers(int previous, int device)
+{
+    if (previous >= 0 && !dataBuffer.isEmpty())
+        otherClientBuffers.insert(previous, dataBuffer);
+    dataBuffer = otherClientBuffers.take(device);
 }
 
 void RadarConfigController::forgetOtherClient(int client)
@@ -300,13 +324,19 @@ void RadarConfigController::handleEvents(ConfigStreamReceiver &receiver, QByteAr
         case ReceiveEvent::FrameChecksumError:
         case ReceiveEvent::HeightChecksumError:
             // A frame that fails its check yields no value.
+            if (decodingClient >= 0)
+                emit clientChecksumError(decodingClient);
             recordChecksumError(event.record, event.reportArgument());
             break;
-        case ReceiveEvent::Height:
-            if (event.protocol == HeightProtocol::Klv)
+        case ReceiveEvent::Height: {
+            const bool hasValidity = event.protocol == HeightProtocol::Klv;
+            if (decodingClient >= 0)
+                emit clientHeightReceived(decodingClient, event.height, hasValidity ? int(event.validity) : -1);
+            if (hasValidity)
                 emit heightValidityReceived(event.validity, channel);
             emit heightReceived(event.height, channel);
             break;
+        }
         case ReceiveEvent::FrameLoopDone:
             takeSharedFrames(buffer, channel);
             break;
@@ -320,7 +350,12 @@ void RadarConfigController::handleEvents(ConfigStreamReceiver &receiver, QByteAr
 
 void RadarConfigController::dispatchFrame(const QByteArray &frame, int channel)
 {
-    switch (quint8(frame.at(2))) {
+    const quint8 command = quint8(frame.at(2));
+    // Another TCP client's replies must neither fill the form nor move the
+    // update: only its echo data has a place of its own.
+    if (channel != 1 && command != kEchoData)
+        return;
+    switch (command) {
     case kBasicInfo:
         handleBasicInfoReply(frame);
         break;
@@ -328,7 +363,7 @@ void RadarConfigController::dispatchFrame(const QByteArray &frame, int channel)
         handlePortConfigReply(frame);
         break;
     case kDeviceInfo:
-        handleDeviceInfoReply(frame, channel);
+        handleDeviceInfoReply(frame);
         break;
     case kEchoData:
         handleEchoReply(frame, channel);
@@ -340,14 +375,11 @@ void RadarConfigController::dispatchFrame(const QByteArray &frame, int channel)
         handleAdvanceReply(frame);
         break;
     case kFirmwareBlock:
-        // The update talks to the radar on the active link only; another TCP
-        // client's replies must not move it.
-        if (channel == 1)
-            update.handleReply(frame);
+        update.handleReply(frame);
         break;
     case kEnterUpdate:
         // A non-zero status refuses the update.
-        if (const std::optional<WriteAck> ack = WriteAck::fromFrame(frame); ack && channel == 1)
+        if (const std::optional<WriteAck> ack = WriteAck::fromFrame(frame))
             update.enterAnswered(ack->status);
         break;
     default:
@@ -387,29 +419,24 @@ void RadarConfigController::handleBasicInfoReply(const QByteArray &frame)
         reportShortReply(frame);
         return;
     }
+    markRead(BasicInfoGroup);
     emit basicInfoReceived(*info);
     emit outcome(Outcome::ReadFinished, QString::number(kBasicInfo, 16).toUpper());
 }
 
-void RadarConfigController::handleDeviceInfoReply(const QByteArray &frame, int channel)
+void RadarConfigController::handleDeviceInfoReply(const QByteArray &frame)
 {
     const std::optional<DeviceInfo> info = DeviceInfo::fromSerialReply(frame);
     if (!info) {
         reportShortReply(frame);
         return;
     }
-    // Another TCP client's version shows too, as it always has; only the radar
-    // on the active link is the one being updated.
-    if (channel == 1)
-        showVersion(info->versionText(), info->fromBootLoader());
-    else
-        deviceText = info->versionText();
+    showVersion(info->versionText(), info->fromBootLoader());
     markComReplied();
     emit deviceInfoReceived(*info);
-    // Only the radar on the active link is offered an update: another TCP
-    // client's boot loader must not start one for the wrong radar. The boot
-    // loader keeps answering the poll during a transfer; the update ignores those.
-    if (info->fromBootLoader() && channel == 1) {
+    // The boot loader keeps answering the poll during a transfer; the update
+    // ignores those.
+    if (info->fromBootLoader()) {
         qDebug() << "Open Window MSG:" << frame.toHex(' ');
         update.bootLoaderAnswered();
     }
@@ -426,6 +453,7 @@ void RadarConfigController::handlePortConfigReply(const QByteArray &frame)
         reportShortReply(frame);
         return;
     }
+    markRead(PortConfigGroup | CanIdGroup);
     emit portConfigReceived(*config);
     emit canIdReceived(*canId);
     emit outcome(Outcome::ReadFinished, QString::number(kPortConfig, 16).toUpper());
@@ -442,6 +470,7 @@ void RadarConfigController::handleDetectionReply(const QByteArray &frame)
         return;
     }
     deviceNumber = params->deviceNumber;
+    markRead(DetectionGroup);
     emit detectionParamsReceived(*params);
     emit outcome(Outcome::ReadFinished, QString::number(kDetectionParams, 16).toUpper());
 }
@@ -456,6 +485,7 @@ void RadarConfigController::handleAdvanceReply(const QByteArray &frame)
         reportShortReply(frame);
         return;
     }
+    markRead(AdvanceFirstHalfGroup | AdvanceSecondHalfGroup);
     emit advanceParamsReceived(*param, AdvancePart::All);
     emit outcome(Outcome::ReadFinished, QString::number(kAdvanceParams, 16).toUpper());
 }
@@ -567,6 +597,7 @@ void RadarConfigController::handleBasicInfoBlock(const QByteArray &payload)
     }
     basicInfoRestarts = 0;
     sendCanRequest(CanId::BasicInfoReadEnd);
+    markRead(BasicInfoGroup);
     emit descriptionsReceived(BasicInfo::fieldText(blockAccumulator, 0),
                               BasicInfo::fieldText(blockAccumulator, BasicInfo::FieldSize));
 }
@@ -602,15 +633,19 @@ void RadarConfigController::handleBasicInfoWriteEnd(const QByteArray &payload)
 
 void RadarConfigController::handlePortConfigRead(const QByteArray &payload)
 {
-    if (const std::optional<PortConfig> config = PortConfig::fromCanReply(payload))
+    if (const std::optional<PortConfig> config = PortConfig::fromCanReply(payload)) {
+        markRead(PortConfigGroup);
         emit portConfigReceived(*config);
+    }
     emit outcome(statusOk(payload, 7) ? Outcome::CanPortReadDone : Outcome::CanPortReadFailed);
 }
 
 void RadarConfigController::handleCanIdRead(const QByteArray &payload)
 {
-    if (const std::optional<quint32> canId = PortConfig::canIdFromCanReply(payload))
+    if (const std::optional<quint32> canId = PortConfig::canIdFromCanReply(payload)) {
+        markRead(CanIdGroup);
         emit canIdReceived(*canId);
+    }
     emit outcome(statusOk(payload, 5) ? Outcome::CanPortReadDone : Outcome::CanPortReadFailed);
 }
 
@@ -623,6 +658,7 @@ void RadarConfigController::handleDetectionRead(const QByteArray &payload)
 {
     if (const std::optional<DetectionParams> params = DetectionParams::fromCanReply(payload)) {
         deviceNumber = params->deviceNumber;
+        markRead(DetectionGroup);
         emit detectionParamsReceived(*params);
     }
     emit outcome(statusOk(payload, 7) ? Outcome::CanDetectionReadDone : Outcome::CanDetectionReadFailed);
@@ -635,14 +671,18 @@ void RadarConfigController::handleDetectionWrite(const QByteArray &payload)
 
 void RadarConfigController::handleAdvanceFirstHalfRead(const QByteArray &payload)
 {
-    if (const std::optional<ADVANCE_PARAM_t> param = AdvanceParams::fromCanFirstHalf(payload))
+    if (const std::optional<ADVANCE_PARAM_t> param = AdvanceParams::fromCanFirstHalf(payload)) {
+        markRead(AdvanceFirstHalfGroup);
         emit advanceParamsReceived(*param, AdvancePart::FirstHalf);
+    }
 }
 
 void RadarConfigController::handleAdvanceSecondHalfRead(const QByteArray &payload)
 {
-    if (const std::optional<ADVANCE_PARAM_t> param = AdvanceParams::fromCanSecondHalf(payload))
+    if (const std::optional<ADVANCE_PARAM_t> param = AdvanceParams::fromCanSecondHalf(payload)) {
+        markRead(AdvanceSecondHalfGroup);
         emit advanceParamsReceived(*param, AdvancePart::SecondHalf);
+    }
 }
 
 void RadarConfigController::handleAdvanceWrite(const QByteArray &payload)

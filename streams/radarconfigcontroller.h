@@ -17,7 +17,9 @@
 // that shares the links, the echo data and the 24G firmware update.
 //
 // Channel 1 is the radar on the active link; channel 2 the TCP server's other
-// clients, each with a receive buffer of its own.
+// clients, each with a receive buffer of its own. Of channel 2 only heights and
+// echo data count: a settings reply there comes from a radar the form does not
+// show (often the previous current device answering late).
 class RadarConfigController : public RadarController
 {
     Q_OBJECT
@@ -51,6 +53,17 @@ public:
     // Which of the six advanced values a reply carried.
     enum class AdvancePart { All, FirstHalf, SecondHalf };
     Q_ENUM(AdvancePart)
+
+    // Settings groups, as bits for refusesUnreadWrite(). The CAN identifier
+    // and the two halves of the advanced values come in replies of their own on CAN.
+    enum SettingsGroup : quint32 {
+        BasicInfoGroup = 0x01,
+        PortConfigGroup = 0x02,
+        CanIdGroup = 0x04,
+        DetectionGroup = 0x08,
+        AdvanceFirstHalfGroup = 0x10,
+        AdvanceSecondHalfGroup = 0x20,
+    };
 
     // The height frames the radar sends on CAN.
     enum class CanHeightProtocol { None, Nra24, Klv };
@@ -143,6 +156,9 @@ signals:
 protected:
     void pollRadar() override;
     void readAllSettings() override;
+    quint32 settingsGroups() const override;
+    void handOverBuffers(int previous, int device) override;
+    void forgetRadar() override;
 
     // Frames of another kind that share the stream for a while: their two-byte
     // header while they are taken (nullptr otherwise), and the step that takes
@@ -159,7 +175,7 @@ private:
     void reportShortReply(const QByteArray &frame);
 
     void handleBasicInfoReply(const QByteArray &frame);
-    void handleDeviceInfoReply(const QByteArray &frame, int channel);
+    void handleDeviceInfoReply(const QByteArray &frame);
     void handlePortConfigReply(const QByteArray &frame);
     void handleDetectionReply(const QByteArray &frame);
     void handleAdvanceReply(const QByteArray &frame);
@@ -194,6 +210,8 @@ private:
     int basicInfoRestarts = 0;
     // Received bytes are being decoded (a reply may change the protocol).
     bool decoding = false;
+    // The TCP server client whose bytes are being decoded, -1 off the server.
+    int decodingClient = -1;
 };
 
 #endif // RADARCONFIGCONTROLLER_H

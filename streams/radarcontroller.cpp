@@ -68,6 +68,64 @@ void RadarController::markCanReplied()
     canReplyTimer.start(kReplyTimeoutMs);
 }
 
+void RadarController::linkLost()
+{
+    online = false;
+    comReplied = false;
+    canReplied = false;
+    onlineTimer.stop();
+    comReplyTimer.stop();
+    canReplyTimer.stop();
+    // What a reply silence would do two seconds later: a radar that comes
+    // back over serial or CAN has its settings read again.
+    if (isSerialLink(linkType) || linkType == LinkKind::Can)
+        autoReadPending = true;
+    emit linkDropped();
+}
+
+void RadarController::switchServerClient(int device)
+{
+    if (device == serverClient)
+        return;
+    const int previous = serverClient;
+    serverClient = device;
+    handOverBuffers(previous, device);
+    startNewRadar();
+}
+
+void RadarController::serverClientLeft()
+{
+    dataBuffer.clear();
+    startNewRadar();
+}
+
+void RadarController::handOverBuffers(int previous, int device)
+{
+    Q_UNUSED(previous)
+    Q_UNUSED(device)
+    dataBuffer.clear();
+}
+
+void RadarController::startNewRadar()
+{
+    linkLost();
+    canReplied = false;
+    canReplyTimer.stop();
+    deviceText.clear();
+    autoReadPending = true;
+    unreadGroups = settingsGroups();
+    forgetRadar();
+    emit radarChanged();
+}
+
+bool RadarController::refusesUnreadWrite(quint32 groups)
+{
+    if (hasRead(groups))
+        return false;
+    emit writeNeedsRead();
+    return true;
+}
+
 void RadarController::poll()
 {
     if (pollCondition && !pollCondition())

@@ -41,14 +41,14 @@ void Recorder::stopHeights()
     close(HeightTable);
 }
 
-void Recorder::recordHeight(int channel, double height, std::optional<int> validity)
+void Recorder::recordHeight(int channel, double height, std::optional<int> validity, std::optional<int> device)
 {
     write(HeightText, channel, QByteArray::number(height, 'f', 3) + '\n');
     QFile &table = file(HeightTable, channel);
     if (table.fileName().isEmpty())
         return;
     const bool firstLine = !table.isOpen() && (!table.exists() || table.size() == 0);
-    const QByteArray row = HeightCsv::row(QDateTime::currentDateTime(), m_heightClock.elapsed(), height, validity, channel);
+    const QByteArray row = HeightCsv::row(QDateTime::currentDateTime(), m_heightClock.elapsed(), height, validity, channel, device);
     write(HeightTable, channel, firstLine ? HeightCsv::header() + row : row);
 }
 

@@ -35,7 +35,8 @@ public:
     // of the tables; files of an earlier height recording are closed.
     void startHeights(const QTime &time);
     void stopHeights();
-    void recordHeight(int channel, double height, std::optional<int> validity);
+    // device: the radar's digit on the TCP server, for the table only.
+    void recordHeight(int channel, double height, std::optional<int> validity, std::optional<int> device);
 
     // Names the echo files after time; files of an earlier echo recording are closed.
     void startEchoes(const QTime &time);

@@ -593,6 +593,10 @@ Qt %3</translation>
         <source>参数无效: %1!</source>
         <translation>Invalid parameter: %1!</translation>
     </message>
+    <message>
+        <source>请先读取参数!</source>
+        <translation>Read the parameters first!</translation>
+    </message>
 </context>
 <context>
     <name>Model2Form</name>
@@ -867,6 +871,10 @@ Qt %3</translation>
         <source>雷达在升级模式中等待, 请点击升级!</source>
         <translation>Radar Waiting In Update Mode, Press Update!</translation>
     </message>
+    <message>
+        <source>请先读取参数!</source>
+        <translation>Read the parameters first!</translation>
+    </message>
 </context>
 <context>
     <name>AdvanceDetectParamDialog</name>
@@ -983,6 +991,61 @@ Qt %3</translation>
     <message>
         <source>红</source>
         <translation>Red</translation>
+    </message>
+    <message>
+        <source>设备%1已断开!</source>
+        <translation>Device %1 left!</translation>
+    </message>
+    <message>
+        <source>服务器打开失败: %1</source>
+        <translation>Failed to open the server: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ServerRosterModel</name>
+    <message>
+        <source>设备</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>高度(m)</source>
+        <translation>Height(m)</translation>
+    </message>
+    <message>
+        <source>有效值</source>
+        <translation>Validity</translation>
+    </message>
+    <message>
+        <source>高度/秒</source>
+        <translation>Heights/s</translation>
+    </message>
+    <message>
+        <source>校验错误</source>
+        <translation>Checksum Errors</translation>
+    </message>
+    <message>
+        <source>最后收到</source>
+        <translation>Last Seen</translation>
+    </message>
+    <message>
+        <source>联机</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>无数据</source>
+        <translation>No Data</translation>
+    </message>
+    <message>
+        <source>已断开</source>
+        <translation>Left</translation>
     </message>
 </context>
 <context>

@@ -13,10 +13,16 @@
 //
 //   bench_tcpserver [--radars N] [--rate HZ] [--seconds N] [--whole] [--spread]
 //                   (default 10, 100, 20)
+//   bench_tcpserver --lone [--frames N] (default 200)
 //
 // --whole sends every frame in one write instead of split. The application
 // and the simulators share one core (keepOnOneCore) unless --spread is given.
+// --lone measures instead how long a lone frame takes from a radar's write to
+// the form's height label: one radar (a socket of this process, the current
+// device) writes a KLV frame, waits until it is shown and 30 to 80 ms more, and
+// writes the next. Prints the median, 90th percentile and largest delay.
 #include "appbench.h"
+#include "checksums.h"
 #include "localports.h"
 #include "mainwindow.h"
 #include "radarsimprocess.h"
@@ -30,6 +36,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QRandomGenerator>
+#include <QTcpSocket>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -54,6 +64,67 @@ int radarOf(double height)
     return radar >= 0 && radar < kMostRadars && std::abs(height - heightOf(radar)) < 0.0005 ? radar : -1;
 }
 
+// A native KLV height frame: 4B 4C 0D, a spare byte, millimetres (24-bit big
+// endian), validity, CRC-16/MODBUS of the eight bytes before it (little endian).
+QByteArray klvFrame(quint32 millimetres)
+{
+    QByteArray frame("\x4b\x4c\x0d\x00", 4);
+    frame.append(char(millimetres >> 16)).append(char(millimetres >> 8)).append(char(millimetres)).append('\x01');
+    const quint16 crc = crc16Modbus(reinterpret_cast<const quint8 *>(frame.constData()), 8);
+    frame.append(char(crc & 0xFF)).append(char(crc >> 8));
+    return frame;
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(share * double(values.size())))];
+}
+
+// The current device is 0 (chosen before any client came).
+int measureLoneFrames(Model2Form &form, NetServerDialog &server, int frames)
+{
+    QTcpSocket radar;
+    if (!bindLocalPortEndingIn(radar, 0)) {
+        std::fprintf(stderr, "no free local port ending in 0\n");
+        return 1;
+    }
+    radar.connectToHost(QHostAddress::LocalHost, server.server->serverPort());
+    if (!radar.waitForConnected(5000) || !QTest::qWaitFor([&] { return server.clients.size() == 1; }, 5000)) {
+        std::fprintf(stderr, "the radar did not connect\n");
+        return 1;
+    }
+    runEventLoopFor(500);
+
+    QElapsedTimer sinceWrite;
+    double expected = 0.0;
+    double shownAfterUs = -1.0;
+    QObject::connect(&form, &BaseDialog::sendHeight, &form, [&](double height) {
+        if (std::abs(height - expected) < 0.0005)
+            shownAfterUs = double(sinceWrite.nsecsElapsed()) / 1000.0;
+    });
+    std::vector<double> delaysUs;
+    for (int frame = 0; frame < frames; ++frame) {
+        const quint32 millimetres = 1000 + quint32(frame % 1000);
+        expected = millimetres / 1000.0;
+        shownAfterUs = -1.0;
+        sinceWrite.start();
+        radar.write(klvFrame(millimetres));
+        radar.flush();
+        if (!QTest::qWaitFor([&] { return shownAfterUs >= 0; }, 2000)) {
+            std::fprintf(stderr, "frame %d was not shown within 2 s\n", frame);
+            return 1;
+        }
+        delaysUs.push_back(shownAfterUs);
+        runEventLoopFor(30 + int(QRandomGenerator::global()->bounded(51)));
+    }
+    std::printf("Lone frame, radar's write to the height label: median %.2f ms, 90th percentile %.2f ms,"
+                " largest %.2f ms over %d frames\n",
+                percentile(delaysUs, 0.5) / 1000.0, percentile(delaysUs, 0.9) / 1000.0,
+                *std::max_element(delaysUs.begin(), delaysUs.end()) / 1000.0, frames);
+    return 0;
+}
+
 struct Radar
 {
     std::unique_ptr<RadarSimProcess> simulator;
@@ -76,7 +147,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption wholeOption(QStringLiteral("whole"), QStringLiteral("Send each frame in one write."));
     const QCommandLineOption spreadOption(QStringLiteral("spread"),
                                           QStringLiteral("Let the application and the simulators run on any core."));
-    parser.addOptions({ radarsOption, rateOption, secondsOption, wholeOption, spreadOption });
+    const QCommandLineOption loneOption(QStringLiteral("lone"),
+                                        QStringLiteral("Measure the delay of lone frames instead of the load."));
+    const QCommandLineOption framesOption(QStringLiteral("frames"), QStringLiteral("Lone frames to measure."),
+                                          QStringLiteral("n"), QStringLiteral("200"));
+    parser.addOptions({ radarsOption, rateOption, secondsOption, wholeOption, spreadOption, loneOption, framesOption });
     parser.addHelpOption();
     parser.process(application);
     const int radarCount = parser.value(radarsOption).toInt();
@@ -112,6 +187,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the server does not listen: %s\n", qPrintable(server.server->errorString()));
         return 1;
     }
+    if (parser.isSet(loneOption))
+        return measureLoneFrames(form, server, std::max(1, parser.value(framesOption).toInt()));
 
     QObject::connect(&form.radar, &RadarConfigController::heightReceived, &window, [&](double height, int channel) {
         const int radar = radarOf(height);

@@ -1,4 +1,5 @@
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -92,6 +93,10 @@ void TestSmoke::answersTheCommandLine_data()
     QTest::newRow("unknown option") << QStringList{"--colour"} << 2 << "Try 'velmoro --help'";
     QTest::newRow("port that cannot open")
         << QStringList{"--model", "500M 24G", "--serial", "/dev/velmoro-no-such-port"} << 2 << "Cannot open";
+    QTest::newRow("server on a busy port") << QStringList{"--model", "500M 24G", "--server", "127.0.0.1:BUSY"} << 2
+                                           << "Cannot listen on 127.0.0.1:";
+    QTest::newRow("server on a foreign address") << QStringList{"--model", "500M 24G", "--server", "198.51.100.7:60000"}
+                                                 << 2 << "not an IPv4 address of this machine";
 }
 
 void TestSmoke::answersTheCommandLine()
@@ -102,6 +107,9 @@ void TestSmoke::answersTheCommandLine()
     const QString executable = qEnvironmentVariable("VELMORO_EXECUTABLE");
     if (executable.isEmpty())
         QSKIP("VELMORO_EXECUTABLE is not set");
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::LocalHost));
+    arguments.replaceInStrings(QStringLiteral("BUSY"), QString::number(occupant.serverPort()));
     QTemporaryDir workDir;
     QProcess velmoro;
     velmoro.setWorkingDirectory(workDir.path());

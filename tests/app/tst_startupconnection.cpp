@@ -109,6 +109,8 @@ void TestStartupConnection::valuesNotOfferedOpenNothing_data()
         << QStringList{"--model", "500M 24G", "--serial", "/dev/velmoro-no-such-port"} << "Cannot open /dev/velmoro-no-such-port";
     QTest::newRow("server address of another machine")
         << QStringList{"--model", "1000M", "--server", "198.51.100.7:60000"} << "not an IPv4 address of this machine";
+    QTest::newRow("server port in use") << QStringList{"--model", "1000M", "--server", "127.0.0.1:BUSY"}
+                                        << "Cannot listen on 127.0.0.1:BUSY: "; // and the reason, in the interface's language
     QTest::newRow("unknown CAN plug-in") << QStringList{"--model", "1000M", "--can", "nocan:can0"}
                                          << "CAN plug-in \"nocan\" is not offered";
     QTest::newRow("unknown CAN interface") << QStringList{"--model", "1000M", "--can", "virtualcan:vcan9"}
@@ -121,6 +123,10 @@ void TestStartupConnection::valuesNotOfferedOpenNothing()
     QFETCH(QString, reason);
     PtyPair pty;
     arguments.replaceInStrings(QStringLiteral("PTY"), pty.slavePath());
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::LocalHost));
+    arguments.replaceInStrings(QStringLiteral("BUSY"), QString::number(occupant.serverPort()));
+    reason.replace(QStringLiteral("BUSY"), QString::number(occupant.serverPort()));
     MainWindow window;
     const QString refused = applyStartupOptions(window, parsed(arguments));
     QVERIFY2(refused.contains(reason), qPrintable(refused));
@@ -129,6 +135,7 @@ void TestStartupConnection::valuesNotOfferedOpenNothing()
         QVERIFY(!form->comForm.serialPort.isOpen());
         QVERIFY(!form->canDialog.isOpen());
         QVERIFY(form->netServerDialog.clients.isEmpty());
+        QVERIFY(!form->netServerDialog.isLinkOpen());
     }
 }
 

@@ -221,9 +221,9 @@ void TestCliE2e::streamFollowsTheProfile()
 
     const QList<QByteArray> lines = run.out.trimmed().split('\n');
     QCOMPARE(lines.size(), 21);
-    QCOMPARE(lines.first(), QByteArray("local_time,elapsed_s,height_m,validity,channel"));
+    QCOMPARE(lines.first(), QByteArray("local_time,elapsed_s,height_m,validity,channel,device"));
     const QRegularExpression row(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[^,]*),(\\d+\\.\\d{3}),"
-                                                "(\\d+\\.\\d{3}),(\\d*),1$"));
+                                                "(\\d+\\.\\d{3}),(\\d*),1,$"));
     double firstHeight = 0;
     double lastElapsed = -1;
     int lastStep = -1;

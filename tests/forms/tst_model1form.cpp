@@ -25,6 +25,7 @@ private slots:
     void radarInfoLabels_data();
     void radarInfoLabels();
     void settingsReplies();
+    void newRadarIsReadBeforeItIsWritten();
     void detectionReports_data();
     void detectionReports();
     void ver2Heights();
@@ -179,6 +180,43 @@ void TestModel1Form::settingsReplies()
     QCOMPARE(traffic.serialFrames(), QList<QByteArray>{hex("5156 20 0c 00 01020304 04 96 77")});
 }
 
+// The TCP server's current device changes: nothing of the previous radar
+// stays, and no group is written before the new radar's read reply came.
+void TestModel1Form::newRadarIsReadBeforeItIsWritten()
+{
+    Model1Form form;
+    const int periodBeforeAnyRead = formWidget<QSpinBox>(form, "spinBoxPeriod")->value();
+    Traffic traffic(&form);
+    form.receiveData(qvReply(0x70, hex("05 010402 01 00 01 14")) + qvReply(0x24, hex("03 11"))
+                     + qvReply(0x20, hex("01020304 04 96")));
+    QCOMPARE(labelText(form, "labelVersion"), QStringLiteral("1.4.2"));
+
+    form.controller->switchServerClient(4);
+    QVERIFY(form.controller->deviceText.isEmpty());
+    QVERIFY(!form.controller->online);
+    QVERIFY(form.controller->autoReadPending);
+    QCOMPARE(labelText(form, "labelVersion"), QStringLiteral("空"));
+    QCOMPARE(labelText(form, "labelModel"), QStringLiteral("空"));
+    QCOMPARE(formWidget<QSpinBox>(form, "spinBoxDeviceNo")->value(), 0);
+    QCOMPARE(formWidget<QSpinBox>(form, "spinBoxPeriod")->value(), periodBeforeAnyRead);
+    // The protocol number stays: it decodes the link's heights.
+    QCOMPARE(formWidget<QComboBox>(form, "comboBoxProtoNum")->currentIndex(), 4);
+
+    traffic.clear();
+    formWidget<QPushButton>(form, "pushButtonDetectSet")->click();
+    formWidget<QPushButton>(form, "pushButtonBaudSet")->click();
+    QVERIFY(traffic.serialFrames().isEmpty());
+    QCOMPARE(traffic.reportTexts(), (QStringList{QStringLiteral("请先读取参数!"), QStringLiteral("请先读取参数!")}));
+
+    // The new radar's detection reply: its own reserved bytes go back, not the previous radar's.
+    form.receiveData(qvReply(0x20, hex("0a0b0c0d 02 64")));
+    traffic.clear();
+    formWidget<QPushButton>(form, "pushButtonDetectSet")->click();
+    formWidget<QPushButton>(form, "pushButtonBaudSet")->click();
+    QCOMPARE(traffic.serialFrames(), QList<QByteArray>{hex("5156 20 0c 00 0a0b0c0d 02 64 67")});
+    QCOMPARE(traffic.reportTexts(), QStringList{QStringLiteral("请先读取参数!")});
+}
+
 void TestModel1Form::detectionReports_data()
 {
     QTest::addColumn<QByteArray>("reply");
@@ -216,6 +254,12 @@ void TestModel1Form::ver2Heights()
     QCOMPARE(heights.size(), 3);
     QCOMPARE(labelText(form, "labelFinalHeight"), QStringLiteral("12.300m"));
     QCOMPARE(traffic.reportTexts(), QStringList{QStringLiteral("校验和错误(VER2)!")});
+
+    // A lost link leaves no height on the label that could pass for live.
+    form.controller->linkLost();
+    QCOMPARE(labelText(form, "labelFinalHeight"), QStringLiteral("空"));
+    QCOMPARE(labelText(form, "labelFinalHeightValid"), QStringLiteral("空"));
+    QVERIFY(!form.controller->online);
 }
 
 void TestModel1Form::englishKeepsShownValues()

@@ -3,6 +3,7 @@
 #include "formtesthelpers.h"
 #include "model2form.h"
 #include "ptypair.h"
+#include "ui_netserverdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTime>
 #include <QtTest>
 #include <qcustomplot.h>
@@ -76,6 +80,8 @@ private slots:
 
     void heightLabelsAndRecording();
     void recordingIsShown();
+    void staleHeightsGreyLostLinksEmpty_data();
+    void staleHeightsGreyLostLinksEmpty();
     void echoRecordingAndViewer_data();
     void echoRecordingAndViewer();
     void echoOfWrongLengthDropped();
@@ -88,6 +94,7 @@ private slots:
     void windowsShownAndClosed();
     void heightsReachThePlot();
     void valuesSurviveALanguageSwitch();
+    void serverChoiceLeavesAFormOnAnotherLinkAlone();
 };
 
 void TestModel2FormLive::initTestCase()
@@ -178,6 +185,66 @@ void TestModel2FormLive::recordingIsShown()
     QCOMPARE(label->text(), QStringLiteral("记录中: %1 (1 行)").arg(echoes) + link);
     formWidget<QCheckBox>(form, "checkBoxSaveWave")->setChecked(false);
     QVERIFY(label->isHidden());
+}
+
+void TestModel2FormLive::staleHeightsGreyLostLinksEmpty_data()
+{
+    QTest::addColumn<int>("link");
+    QTest::newRow("serial") << int(LinkKind::Uart);
+    QTest::newRow("tcp client") << int(LinkKind::TcpClient);
+}
+
+// A radar sends one height and falls silent: its labels turn grey after 2 s,
+// a new height makes them live again, and the lost link leaves them empty.
+void TestModel2FormLive::staleHeightsGreyLostLinksEmpty()
+{
+    QFETCH(int, link);
+    Model2Form form;
+    form.useLink(LinkKind(link));
+    auto *height = formWidget<QLabel>(form, "labelFinalHeight");
+    auto *validity = formWidget<QLabel>(form, "labelFinalHeightValid");
+    PtyPair pty;
+    QTcpServer peer;
+    QTcpSocket *radar = nullptr;
+    if (isSerialLink(form.link)) {
+        QVERIFY(connectSerial(form, pty.slavePath()));
+    } else {
+        QVERIFY(peer.listen(QHostAddress::LocalHost));
+        form.netForm.findChild<QLineEdit *>(QStringLiteral("lineEditIP"))->setText(QStringLiteral("127.0.0.1"));
+        form.netForm.findChild<QSpinBox *>(QStringLiteral("spinBoxNetPortNum"))->setValue(peer.serverPort());
+        form.netForm.findChild<QPushButton *>(QStringLiteral("pushButtonNetConnect"))->click();
+        QVERIFY(peer.waitForNewConnection(5000));
+        radar = peer.nextPendingConnection();
+    }
+    const auto send = [&](const QByteArray &bytes) {
+        if (radar)
+            radar->write(bytes);
+        else
+            pty.write(bytes);
+    };
+
+    QElapsedTimer sent;
+    sent.start();
+    send(hex("4B4C0D 00 003039 01 5ACE"));
+    QTRY_COMPARE_WITH_TIMEOUT(height->text(), QStringLiteral("12.345m"), 5000);
+    QVERIFY(height->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!height->isEnabled(), 10000);
+    QVERIFY2(sent.elapsed() >= 2000, qPrintable(QString::number(sent.elapsed())));
+    QVERIFY(!validity->isEnabled());
+    QCOMPARE(height->text(), QStringLiteral("12.345m"));
+
+    send(hex("4B4C0D 00 003039 01 5ACE"));
+    QTRY_VERIFY_WITH_TIMEOUT(height->isEnabled(), 5000);
+    QVERIFY(validity->isEnabled());
+
+    if (radar)
+        radar->close();
+    else
+        pty.hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(height->text(), QStringLiteral("空"), 5000);
+    QCOMPARE(validity->text(), QStringLiteral("空"));
+    QVERIFY(!form.controller->online);
+    QVERIFY(height->isEnabled());
 }
 
 void TestModel2FormLive::echoRecordingAndViewer_data()
@@ -299,7 +366,8 @@ void TestModel2FormLive::klvStream()
     QTEST(formWidget<QLabel>(form, channel2 ? "labelFinalHeightValid2" : "labelFinalHeightValid")->text(), "validity");
     QTEST(traffic.reportTexts(), "reports");
     QCOMPARE(*buffer, hex("4B"));
-    QVERIFY(form.controller->online);
+    // Only the radar on the link makes the form online, not another TCP client.
+    QCOMPARE(form.controller->online, !channel2);
 }
 
 void TestModel2FormLive::compatibleStreamsAroundFrames_data()
@@ -417,10 +485,13 @@ void TestModel2FormLive::heightsReachThePlot()
     QVERIFY(plot);
 
     emit form.sendHeight(7.5);
-    emit form.sendHeight2(2.25);
+    // Another TCP server radar's height reaches its own curve, named by its digit.
+    emit form.netServerDialog.sendData2FromDevice(hex("4B4C0D 00 003039 01 5ACE"), 3);
     form.heightPlot.sampleTick();
     QCOMPARE(lastValue(plot->graph(0)), 7.5);
-    QCOMPARE(lastValue(plot->graph(1)), 2.25);
+    QCOMPARE(lastValue(plot->graph(1)), double(float(12.345)));
+    QCOMPARE(plot->graph(1)->name(), QStringLiteral("3"));
+    QVERIFY(plot->legend->visible());
     form.closePlotWindows();
 }
 
@@ -468,6 +539,35 @@ void TestModel2FormLive::echoRequestsPacedByTheLink()
     formWidget<QPushButton>(form, "pushButtonShowWavData")->click();
     QTEST(form.waveDataDialog.replyTimeout(), "timeoutMs");
     form.waveDataDialog.close();
+}
+
+// The server page listens beside the serial link the form uses: a device
+// chosen there is no new radar for this form, whose radar is on the port.
+void TestModel2FormLive::serverChoiceLeavesAFormOnAnotherLinkAlone()
+{
+    Model2Form form;
+    form.useLink(LinkKind::Uart);
+    Traffic traffic(&form);
+    form.receiveData(hex("4B4C0D 00 003039 01 5ACE"));
+    QCOMPARE(formWidget<QLabel>(form, "labelFinalHeight")->text(), QStringLiteral("12.345m"));
+    const bool online = form.controller->online;
+
+    NetServerDialog &page = form.netServerDialog;
+    page.ui->comboBoxIpAddr->setCurrentIndex(page.ui->comboBoxIpAddr->findText(QStringLiteral("127.0.0.1")));
+    page.ui->spinBoxPort->setValue(0);
+    page.ui->pushButtonOpen->click();
+    QVERIFY(page.isLinkOpen());
+    QSignalSpy changed(&page, &NetServerDialog::currentDeviceChanged);
+    page.ui->pushButtonOK->click();
+    QCOMPARE(changed.size(), 1);
+
+    QCOMPARE(formWidget<QLabel>(form, "labelFinalHeight")->text(), QStringLiteral("12.345m"));
+    QCOMPARE(form.controller->online, online);
+    traffic.clear();
+    formWidget<QPushButton>(form, "pushButtonDetectParamSet")->click();
+    QVERIFY2(!traffic.reportTexts().contains(QStringLiteral("请先读取参数!")), qPrintable(traffic.reportTexts().join('|')));
+    QCOMPARE(traffic.serialFrames().size(), 1);
+    page.closeLink();
 }
 
 QTEST_MAIN(TestModel2FormLive)

@@ -12,17 +12,24 @@ namespace {
 // BatchedSocketReader as the TCP server page reads its radars.
 struct ReadPair
 {
-    // Declared before the sockets, so they outlive the reader, the context of
-    // the connections that fill them: ~QTcpServer deletes the accepted socket,
-    // which still signals its disconnection.
-    QByteArray received;
-    int deliveries = 0;
-    QByteArray receivedWhenGone;
-    bool gone = false;
     QTcpServer server;
     QTcpSocket peer;
     QTcpSocket *accepted = nullptr;
     BatchedSocketReader reader;
+    QByteArray received;
+    int deliveries = 0;
+    QByteArray receivedWhenGone;
+    bool gone = false;
+    // Destroyed first: the server's socket, which dies last and reports itself
+    // gone as it does, must not reach the members destroyed before it.
+    QObject alive;
+
+    explicit ReadPair(int intervalMs = BatchedSocketReader::DefaultIntervalMs)
+        : reader(intervalMs)
+    {
+    }
+
+    QTimer *tick() { return reader.findChild<QTimer *>(QStringLiteral("batchTick")); }
 
     bool connect()
     {
@@ -34,10 +41,10 @@ struct ReadPair
         accepted = server.nextPendingConnection();
         reader.add(accepted);
         QObject::connect(accepted, &QTcpSocket::readyRead, &reader, &BatchedSocketReader::dataWaiting);
-        QObject::connect(&reader, &BatchedSocketReader::received, &reader, [this](QTcpSocket *, const QByteArray &data) {
+        QObject::connect(&reader, &BatchedSocketReader::received, &alive, [this](QTcpSocket *, const QByteArray &data) {
             take(data);
         });
-        QObject::connect(accepted, &QTcpSocket::disconnected, &reader, [this] {
+        QObject::connect(accepted, &QTcpSocket::disconnected, &alive, [this] {
             receivedWhenGone = received;
             gone = true;
         });
@@ -58,6 +65,7 @@ class TestBatchedSocketReader : public QObject
 
 private slots:
     void segmentsArriveInOrderInFewerDeliveries();
+    void loneBytesGoThroughAtOnceBurstsWaitForTheTick();
     void aLeavingPeerLosesNothing();
 };
 
@@ -79,10 +87,50 @@ void TestBatchedSocketReader::segmentsArriveInOrderInFewerDeliveries()
         QTest::qWait(1);
     }
     QTRY_COMPARE(pair.received.size(), sent.size());
-    const qint64 ticks = sending.elapsed() / BatchedSocketReader::DefaultIntervalMs + 2;
+    // The first segment goes through at once; the rest follow tick by tick,
+    // the last tick ending after the sending did.
+    const qint64 ticks = sending.elapsed() / BatchedSocketReader::DefaultIntervalMs + 3;
     QCOMPARE(pair.received, sent);
     QVERIFY2(pair.deliveries <= ticks,
              qPrintable(QStringLiteral("%1 deliveries in %2 ticks").arg(pair.deliveries).arg(ticks)));
+}
+
+// With a tick far longer than the test may wait, a lone write can only arrive
+// in time if it is read when it comes; the tick is then run by hand (stopped,
+// as a single shot that fired is, and its timeout emitted).
+void TestBatchedSocketReader::loneBytesGoThroughAtOnceBurstsWaitForTheTick()
+{
+    constexpr int kLongTickMs = 600000;
+    ReadPair pair(kLongTickMs);
+    QVERIFY(pair.connect());
+    QTimer *tick = pair.tick();
+    QVERIFY(tick);
+
+    pair.peer.write("lone");
+    pair.peer.flush();
+    QTRY_COMPARE_WITH_TIMEOUT(pair.received, QByteArray("lone"), 10000);
+    QCOMPARE(pair.deliveries, 1);
+    QVERIFY(tick->isActive());
+
+    // Within the tick, bytes wait for its end: the socket holds its one byte.
+    pair.peer.write("burst");
+    pair.peer.flush();
+    QTRY_VERIFY_WITH_TIMEOUT(pair.accepted->bytesAvailable() > 0, 10000);
+    QCOMPARE(pair.received, QByteArray("lone"));
+    tick->stop();
+    QVERIFY(QMetaObject::invokeMethod(tick, "timeout", Qt::DirectConnection));
+    QCOMPARE(pair.received, QByteArray("loneburst"));
+    QCOMPARE(pair.deliveries, 2);
+    QVERIFY(tick->isActive());
+
+    // A tick that finds nothing ends the batching: the next write goes at once.
+    tick->stop();
+    QVERIFY(QMetaObject::invokeMethod(tick, "timeout", Qt::DirectConnection));
+    QVERIFY(!tick->isActive());
+    pair.peer.write("again");
+    pair.peer.flush();
+    QTRY_COMPARE_WITH_TIMEOUT(pair.received, QByteArray("loneburstagain"), 10000);
+    QCOMPARE(pair.deliveries, 3);
 }
 
 void TestBatchedSocketReader::aLeavingPeerLosesNothing()

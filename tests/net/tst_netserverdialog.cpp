@@ -52,8 +52,8 @@ private:
     // the page lists it; returns the radar's socket or nullptr.
     QTcpSocket *addRadar(NetServerDialog &page, int digit);
     // Connects a radar from a port ending in `digit` that the page should
-    // refuse; true once the radar's connection has ended.
-    bool addRefusedRadar(NetServerDialog &page, int digit);
+    // refuse; true once the radar's connection has ended. port: the radar's own.
+    bool addRefusedRadar(NetServerDialog &page, int digit, quint16 *port = nullptr);
     // Picks the device in the page's list and presses OK.
     static bool choose(NetServerDialog &page, int digit);
 
@@ -148,11 +148,13 @@ QTcpSocket *TestNetServerDialog::addRadar(NetServerDialog &page, int digit)
     return radars.back().get();
 }
 
-bool TestNetServerDialog::addRefusedRadar(NetServerDialog &page, int digit)
+bool TestNetServerDialog::addRefusedRadar(NetServerDialog &page, int digit, quint16 *port)
 {
     QTcpSocket radar;
     if (!bindLocalPortEndingIn(radar, digit))
         return false;
+    if (port)
+        *port = radar.localPort();
     radar.connectToHost(QHostAddress::LocalHost, page.server->serverPort());
     return QTest::qWaitFor([&] { return radar.state() == QAbstractSocket::UnconnectedState; }, 2000);
 }
@@ -178,6 +180,9 @@ void TestNetServerDialog::noDeviceChosenBeforeFirstOk()
     QTcpSocket *radar9 = addRadar(page, 9);
     QVERIFY(radar0 && radar9);
     QVERIFY(!NetServerDialog::matchesCurrentDevice(page.clients.at(0)));
+    // The list offers both but shows none as chosen.
+    QCOMPARE(page.ui->comboBoxCurrentDevice->count(), 2);
+    QCOMPARE(page.ui->comboBoxCurrentDevice->currentIndex(), -1);
 
     radar0->write("\x00\x01", 2);
     QTRY_COMPARE(joined(others), QByteArray("\x00\x01", 2));
@@ -230,10 +235,14 @@ void TestNetServerDialog::failedOpenIsLogged()
     NetServerDialog page;
     page.ui->comboBoxIpAddr->setCurrentIndex(page.ui->comboBoxIpAddr->findText(QStringLiteral("127.0.0.1")));
     page.ui->spinBoxPort->setValue(occupant.serverPort());
+    QSignalSpy reports(&page, &NetServerDialog::reportMessage);
     page.ui->pushButtonOpen->click();
     QVERIFY(!page.server->isListening());
     QVERIFY2(log->contains(QStringLiteral("\"Failed to start server: The bound address is already in use\"")),
              qPrintable(log->lines().join('\n')));
+    // On screen too, with the reason.
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.at(0).at(0).toString(), QStringLiteral("服务器打开失败: The bound address is already in use"));
     QVERIFY(page.ui->pushButtonOpen->isEnabled());
     QVERIFY(page.ui->pushButtonClose->isEnabled());
 }
@@ -298,9 +307,10 @@ void TestNetServerDialog::duplicateDeviceIsRefused()
     QStringList expectedList = deviceList(page);
 
     if (refused) {
-        QVERIFY(addRefusedRadar(page, newcomer));
+        quint16 refusedPort = 0;
+        QVERIFY(addRefusedRadar(page, newcomer, &refusedPort));
         QCOMPARE(reports.size(), 1);
-        QCOMPARE(reports.at(0).at(0).toString(), QStringLiteral("设备号重复!"));
+        QCOMPARE(reports.at(0).at(0).toString(), QStringLiteral("设备号重复! 127.0.0.1:%1").arg(refusedPort));
         QCOMPARE(log->startingWith(QStringLiteral("\"Client refused, device number taken: ")).size(), 1);
         // The radar that was there first keeps its name and its link.
         radars.value(newcomer)->write("still mine");
@@ -372,6 +382,8 @@ void TestNetServerDialog::currentDeviceIsSharedAcrossPages()
     QSignalSpy currentA(&pageA, &NetServerDialog::sendData);
     QSignalSpy othersA(&pageA, &NetServerDialog::sendData2);
     QSignalSpy currentB(&pageB, &NetServerDialog::sendData);
+    QSignalSpy changedA(&pageA, &NetServerDialog::currentDeviceChanged);
+    QSignalSpy changedB(&pageB, &NetServerDialog::currentDeviceChanged);
     QTcpSocket *radarA4 = addRadar(pageA, 4);
     QTcpSocket *radarB4 = addRadar(pageB, 4);
     QTcpSocket *radarB6 = addRadar(pageB, 6);
@@ -383,6 +395,15 @@ void TestNetServerDialog::currentDeviceIsSharedAcrossPages()
 
     QVERIFY(choose(pageB, 6));
     QCOMPARE(NetServerDialog::currentDevice(), qint8(6));
+    // Both pages hear of each change, and show it where the device is listed.
+    QCOMPARE(changedA.size(), changedB.size());
+    QCOMPARE(changedA.last().at(0).toInt(), 6);
+    QCOMPARE(pageA.ui->comboBoxCurrentDevice->currentIndex(), -1);
+    QCOMPARE(pageB.ui->comboBoxCurrentDevice->currentText(), QStringLiteral("6"));
+    QCOMPARE(pageA.roster.currentDevice(), 6);
+    // Choosing the current device again changes nothing.
+    QVERIFY(choose(pageB, 6));
+    QCOMPARE(changedB.size(), changedA.size());
     radarA4->write("A4");
     QTRY_COMPARE(joined(othersA), QByteArray("A4"));
     QCOMPARE(currentA.count(), 0);
@@ -436,6 +457,7 @@ void TestNetServerDialog::departedClientIsRemoved()
     QVERIFY(open(page));
     QSignalSpy current(&page, &NetServerDialog::sendData);
     QSignalSpy departed(&page, &NetServerDialog::deviceDeparted);
+    QSignalSpy reports(&page, &NetServerDialog::reportMessage);
     QTcpSocket *leaving = addRadar(page, 5);
     QTcpSocket *staying = addRadar(page, 6);
     QVERIFY(leaving && staying);
@@ -459,6 +481,11 @@ void TestNetServerDialog::departedClientIsRemoved()
     QVERIFY(log->contains(QStringLiteral("\"Client disconnected: %1\"").arg(leavingName)));
     QCOMPARE(departed.size(), 1);
     QCOMPARE(departed.at(0).at(0).toInt(), 5);
+    // The chosen radar's leaving is told; the roster keeps it as left.
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.at(0).at(0).toString(), QStringLiteral("设备5已断开!"));
+    QCOMPARE(page.roster.find(5)->state, ServerRoster::State::Left);
+    QCOMPARE(page.roster.find(6)->state == ServerRoster::State::Left, false);
     if (how == QLatin1String("send and close"))
         QCOMPARE(joined(current), QByteArray("last words"));
 
@@ -481,6 +508,7 @@ void TestNetServerDialog::closeDropsAllClients()
     const quint16 port = open(page);
     QVERIFY(port);
     QSignalSpy departed(&page, &NetServerDialog::deviceDeparted);
+    QSignalSpy reports(&page, &NetServerDialog::reportMessage);
     QTcpSocket *radar1 = addRadar(page, 1);
     QTcpSocket *radar2 = addRadar(page, 2);
     QTcpSocket *radar3 = addRadar(page, 3);
@@ -496,6 +524,8 @@ void TestNetServerDialog::closeDropsAllClients()
     QVERIFY(log->contains(QStringLiteral("Server stopped listening.")));
     QCOMPARE(log->startingWith(QStringLiteral("\"Client disconnected: ")).size(), 3);
     QCOMPARE(departed.size(), 3);
+    // The user closed the server: no radar is reported as gone.
+    QVERIFY(reports.isEmpty());
     QVERIFY(page.ui->pushButtonOpen->isEnabled());
     QVERIFY(!page.ui->pushButtonClose->isEnabled());
     for (QTcpSocket *radar : { radar1, radar2, radar3 })
@@ -511,6 +541,7 @@ void TestNetServerDialog::closeDropsAllClients()
     QVERIFY(page.server->isListening());
     QVERIFY(addRadar(page, 8));
     QCOMPARE(deviceList(page), QStringList{ "8" });
+    QCOMPARE(page.roster.radars().size(), size_t(1));
 }
 
 void TestNetServerDialog::okWithEmptyListChoosesZero()
@@ -553,9 +584,10 @@ void TestNetServerDialog::retranslatesToEnglish()
     QVERIFY(open(page));
     QSignalSpy reports(&page, &NetServerDialog::reportMessage);
     QVERIFY(addRadar(page, 2));
-    QVERIFY(addRefusedRadar(page, 2));
+    quint16 refusedPort = 0;
+    QVERIFY(addRefusedRadar(page, 2, &refusedPort));
     QCOMPARE(reports.size(), 1);
-    QCOMPARE(reports.at(0).at(0).toString(), QStringLiteral("Duplicate Device Number!"));
+    QCOMPARE(reports.at(0).at(0).toString(), QStringLiteral("Duplicate Device Number! 127.0.0.1:%1").arg(refusedPort));
 
     english.remove();
     page.retranslateUi();

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -67,6 +68,7 @@ private slots:
     void autoScaleCoversBothCurves_data();
     void autoScaleCoversBothCurves();
     void secondCurveAppearsWithTheSecondRadar();
+    void silenceLeavesAGapNotAFlatLine();
     void labelSitsBesideCurveEnd_data();
     void labelSitsBesideCurveEnd();
     void retranslateSwitchesLanguage();
@@ -300,6 +302,42 @@ void tst_PaintHeightForm::autoScaleCoversBothCurves()
     QCOMPARE(window.spinBox("spinBoxWindowStart")->value(), 0);
 }
 
+// A radar that falls silent for more than a second is not drawn on as if its
+// last height still held: its curve breaks off, its label goes, and the next
+// height starts the curve anew.
+void tst_PaintHeightForm::silenceLeavesAGapNotAFlatLine()
+{
+    HeightWindow window;
+    window.form.show();
+    QElapsedTimer silence;
+    window.form.dataReceived(5.0);
+    window.form.dataReceived2(3.5);
+    silence.start();
+    window.form.sampleTick();
+    QCOMPARE(values(window.graph(0)).last(), 5.0);
+    QCOMPARE(values(window.graph(1)).last(), 3.5);
+
+    QTRY_VERIFY_WITH_TIMEOUT((window.form.sampleTick(), std::isnan(values(window.graph(0)).last())), 10000);
+    QVERIFY2(silence.elapsed() > PaintHeightForm::GapAfterMs, qPrintable(QString::number(silence.elapsed())));
+    QVERIFY(std::isnan(values(window.graph(1)).last()));
+    QVERIFY(!window.label(0)->visible());
+    QVERIFY(!window.label(1)->visible());
+    // Before the gap the height held, never a gap.
+    const QVector<double> before = values(window.graph(0));
+    const int gapStart = int(std::find_if(before.cbegin(), before.cend(), [](double v) { return std::isnan(v); })
+                             - before.cbegin());
+    QVERIFY(gapStart >= 1);
+    QCOMPARE(before.mid(0, gapStart), QVector<double>(gapStart, 5.0));
+
+    window.form.dataReceived(6.0);
+    window.form.sampleTick();
+    QCOMPARE(values(window.graph(0)).last(), 6.0);
+    QVERIFY(window.label(0)->visible());
+    QVERIFY(std::isnan(values(window.graph(0)).at(values(window.graph(0)).size() - 2)));
+    // The silent second radar stays a gap.
+    QVERIFY(std::isnan(values(window.graph(1)).last()));
+}
+
 void tst_PaintHeightForm::secondCurveAppearsWithTheSecondRadar()
 {
     HeightWindow window;
@@ -437,9 +475,10 @@ void tst_PaintHeightForm::exportsHistoryAsTable()
     const QList<QByteArray> lines = file.readAll().split('\n');
     // Header; three samples of curve 0, one of curve 1 (its gaps have no rows); the empty end.
     QCOMPARE(lines.size(), 6);
-    QCOMPARE(lines.at(0), QByteArray("local_time,elapsed_s,height_m,validity,channel"));
+    QCOMPARE(lines.at(0), QByteArray("local_time,elapsed_s,height_m,validity,channel,device"));
+    // No radar of the TCP server: the device column stays empty.
     const QRegularExpression row(QStringLiteral(
-        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(Z|[+-]\\d\\d:\\d\\d),(\\d+\\.\\d{3}),([0-9.]+),,([12])$"));
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(Z|[+-]\\d\\d:\\d\\d),(\\d+\\.\\d{3}),([0-9.]+),,([12]),$"));
     QStringList heights;
     double previousElapsed = 0;
     for (int i = 1; i < 5; ++i) {

@@ -44,7 +44,7 @@ void HeightStreamWriter::addHeight(double height, std::optional<int> validity, i
     const QDateTime now = QDateTime::currentDateTime();
     const qint64 elapsedMs = elapsed.elapsed();
     if (format == CliArguments::Format::Csv) {
-        output.write(HeightCsv::row(now, elapsedMs, height, validity, channel));
+        output.write(HeightCsv::row(now, elapsedMs, height, validity, channel, std::nullopt));
     } else {
         // Three decimals, as in the CSV: the protocols resolve no finer.
         output.printJsonLine({{QStringLiteral("elapsed_s"), double(elapsedMs) / 1000},
