@@ -8,6 +8,8 @@
 
 #include "linkpage.h"
 #include "pagedialog.h"
+#include "radarfamily.h"
+#include "radarfinder.h"
 
 namespace Ui {
 class ComForm;
@@ -44,6 +46,12 @@ public:
     QString statusStyle(bool replied) const override;
     bool isWaitingForPort() const { return reconnectTimer.isActive(); }
 
+    // The radar search (查找雷达) tries the family's rates, 115200 first.
+    void setSearchFamily(RadarFamily family);
+    bool isSearching() const { return finder.isRunning(); }
+    // Selects a radar's port and rate that a search found, and says what it found.
+    void showFoundRadar(const QString &port, qint32 baud, const QString &summary);
+
     QSerialPort serialPort;
     Ui::ComForm *ui;
     QSettings settings;
@@ -53,6 +61,9 @@ signals:
     void reportMessage(QString msg);
     // The open port vanished; nothing arrives over this link any more.
     void linkLost();
+    // The search found a radar of another family at a rate of that family's
+    // list: that family's form should take it (summary: what was found).
+    void radarOfOtherFamilyFound(RadarFamily family, const QString &port, qint32 baud, const QString &summary);
 
 public slots:
     void comWrite(QByteArray data);
@@ -64,6 +75,7 @@ public slots:
 private slots:
     void on_pushButtonComPortRefresh_clicked();
     void on_comboBoxComPortNum_updateComDeviceSignal();
+    void on_pushButtonFindRadar_clicked();
 
 private:
     void enumeratePorts();
@@ -74,6 +86,23 @@ private:
     void reopenVanishedPort();
 
     QTimer reconnectTimer; // runs while a vanished port is watched for
+
+    // The radar search: every listed port but the one this page has open, all
+    // at once; the first radar found ends it and every probed port is closed.
+    void setUpSearch();
+    QStringList portsToSearch();
+    void startSearch();
+    void cancelSearch();
+    void takeSearchResult(const RadarFinder::Result &result);
+    void endSearch();
+    void showSearchState();
+
+    RadarFinder finder;
+    RadarFamily searchFamily = RadarFamily::Radar24g;
+    QSerialPort::Parity searchParity = QSerialPort::NoParity;
+    QStringList searchNotes; // ports skipped or failed, for the closing line
+    bool searchCancelled = false;
+    bool radarFound = false;
 };
 
 #endif // COMFORM_H
