@@ -21,6 +21,8 @@ class ComForm;
 // including a path typed by hand. A port that vanishes is closed at once and
 // watched for: when the same path comes back it is opened again with the same
 // settings, until the user presses the button or the link is closed.
+// 查找雷达 searches the listed ports for a radar at the rates of the page's
+// family and selects the port and rate of the first that answers.
 class ComForm : public PageDialog, public LinkPage
 {
     Q_OBJECT
