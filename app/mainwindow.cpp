@@ -88,6 +88,7 @@ MainWindow::MainWindow(QWidget *parent)
     for (BaseDialog *form : forms()) {
         connect(form, &BaseDialog::reportMessage, this, &MainWindow::showReport);
         connect(&form->comForm, &ComForm::reportMessage, this, &MainWindow::showReport);
+        connect(&form->comForm, &ComForm::radarOfOtherFamilyFound, this, &MainWindow::takeFoundRadar);
         connect(&form->netForm, &NetForm::reportMessage, this, &MainWindow::showReport);
         connect(&form->canDialog, &CanDialog::reportMessage, this, &MainWindow::showReport);
         connect(&form->netServerDialog, &NetServerDialog::reportMessage, this, &MainWindow::showReport);
@@ -160,6 +161,24 @@ void MainWindow::showDevicePage(int index)
     page->setProperty("shownBefore", true);
     ui->scrollArea->verticalScrollBar()->setValue(0);
     QTimer::singleShot(0, this, [this] { ui->scrollArea->verticalScrollBar()->setValue(0); });
+}
+
+void MainWindow::takeFoundRadar(RadarFamily family, const QString &port, qint32 baud, const QString &summary)
+{
+    // The family's first menu entry stands for it: the radar's answer does
+    // not tell the entries of one family apart.
+    BaseDialog *form = &model2Form;
+    QAction *entry = ui->action500M_24G;
+    if (family == RadarFamily::Radar77g) {
+        form = &model77gForm;
+        entry = ui->action1000M_77G;
+    } else if (family == RadarFamily::Radar1000m) {
+        form = &model1Form;
+        entry = ui->action1000M;
+    }
+    if (ui->stackedWidget->currentWidget() != form)
+        entry->trigger();
+    form->comForm.showFoundRadar(port, baud, summary);
 }
 
 // Model and link as the user last chose them from the menus; an entry that no

@@ -78,6 +78,9 @@ private:
     void refreshStatusBar();
     void switchLanguage(bool english);
     void showDevicePage(int index);
+    // A radar search on one form's serial page found a radar of another
+    // family: that family's form comes on screen with the port and rate chosen.
+    void takeFoundRadar(RadarFamily family, const QString &port, qint32 baud, const QString &summary);
     void restoreLastChoices();
 };
 

@@ -83,6 +83,7 @@ Model1Form::Model1Form(QWidget *parent)
 
     comForm.setBaudList(baudList1000M());
     comForm.restoreSettings();
+    comForm.setSearchFamily(RadarFamily::Radar1000m);
 }
 
 Model1Form::~Model1Form()

@@ -24,6 +24,7 @@ Model2Form::Model2Form(QWidget *parent)
     // The 24G list: a position in it is also the radar's baud-rate code.
     comForm.setBaudList(baudList24G());
     comForm.restoreSettings();
+    comForm.setSearchFamily(RadarFamily::Radar24g);
 
     ui->pushButtonDebug->hide();
     ui->labelModelTitle->hide();

@@ -32,6 +32,7 @@ Model77gForm::Model77gForm(QWidget *parent)
 
     comForm.setBaudList(baudList1000M());
     comForm.restoreSettings();
+    comForm.setSearchFamily(RadarFamily::Radar77g);
 
     ui->pushButtonDebug->hide();
     ui->labelModelTitle->hide();

@@ -3,6 +3,7 @@
 
 #include "appsettings.h"
 #include "linktraffic.h"
+#include "serialbytelink.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -18,9 +19,8 @@ constexpr int kReconnectPollMs = 500;
 
 // Where the port lives in the file system: Qt names "/dev/ttyUSB0" "ttyUSB0"
 // but keeps any other path whole.
-QString portLocation(const QSerialPort &port)
+QString portLocation(const QString &name)
 {
-    const QString name = port.portName();
     return name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
 }
 
@@ -47,6 +47,9 @@ ComForm::ComForm(QWidget *parent)
     : PageDialog(parent)
     , ui(new Ui::ComForm)
     , settings(AppSettings::organisation(), AppSettings::application())
+    , finder([this](const QString &port, qint32 baud) {
+        return std::make_unique<SerialByteLink>(port, baud, searchParity);
+    })
 {
     ui->setupUi(this);
     enumeratePorts();
@@ -57,6 +60,7 @@ ComForm::ComForm(QWidget *parent)
     ui->pushButtonComPortRefresh->hide();
     reconnectTimer.setInterval(kReconnectPollMs);
     connect(&reconnectTimer, &QTimer::timeout, this, &ComForm::reopenVanishedPort);
+    setUpSearch();
 }
 
 ComForm::~ComForm()
@@ -104,6 +108,7 @@ bool ComForm::isLinkOpen() const
 
 void ComForm::closeLink()
 {
+    cancelSearch();
     closeCom();
 }
 
@@ -154,6 +159,7 @@ void ComForm::retranslateUi()
     fillParityList();
     ui->comboBoxComPortParity->setCurrentIndex(parityIndex);
     showConnectState();
+    showSearchState();
 }
 
 void ComForm::comWrite(QByteArray data)
@@ -186,7 +192,7 @@ void ComForm::reopenVanishedPort()
 {
     // Opening a path that is not there yet would only log an error per tick.
     // The port object keeps the name, rate and parity it was opened with.
-    if (!QFileInfo::exists(portLocation(serialPort)))
+    if (!QFileInfo::exists(portLocation(serialPort.portName())))
         return;
     if (!serialPort.open(QIODevice::ReadWrite))
         return; // still settling; the next tick tries again
@@ -291,4 +297,142 @@ void ComForm::fillParityList()
 void ComForm::showConnectState()
 {
     ui->pushButtonComPotConnect->setText(serialPort.isOpen() ? tr("断开") : tr("连接"));
+}
+
+void ComForm::on_pushButtonFindRadar_clicked()
+{
+    if (finder.isRunning())
+        cancelSearch();
+    else
+        startSearch();
+}
+
+void ComForm::setSearchFamily(RadarFamily family)
+{
+    searchFamily = family;
+}
+
+void ComForm::showFoundRadar(const QString &port, qint32 baud, const QString &summary)
+{
+    showPortPath(port);
+    const int rate = ui->comboBoxComPortBaud->findText(QString::number(baud));
+    if (rate >= 0)
+        ui->comboBoxComPortBaud->setCurrentIndex(rate);
+    ui->labelFindRadar->setText(summary);
+}
+
+void ComForm::setUpSearch()
+{
+    ui->progressBarFindRadar->hide();
+    connect(&finder, &RadarFinder::probing, this, [this](const QString &port, qint32 baud) {
+        ui->labelFindRadar->setText(tr("正在查找: %1 @ %2").arg(port).arg(baud));
+    });
+    connect(&finder, &RadarFinder::progress, this, [this](int done, int total) {
+        ui->progressBarFindRadar->setMaximum(total);
+        ui->progressBarFindRadar->setValue(done);
+    });
+    connect(&finder, &RadarFinder::portFinished, this, &ComForm::takeSearchResult);
+    connect(&finder, &RadarFinder::finished, this, &ComForm::endSearch);
+}
+
+QStringList ComForm::portsToSearch()
+{
+    QStringList listed;
+    for (int item = 0; item < ui->comboBoxComPortNum->count(); ++item)
+        listed.append(ui->comboBoxComPortNum->itemText(item));
+    // A path typed by hand but not taken into the list yet is listed too.
+    listed.append(ui->comboBoxComPortNum->currentText());
+
+    // Probing the port this page has open would take it from the radar link.
+    const QString openPort = serialPort.isOpen() ? portLocation(serialPort.portName()) : QString();
+    QStringList ports;
+    QStringList locations;
+    for (const QString &port : qAsConst(listed)) {
+        const QString location = portLocation(port);
+        if (port.isEmpty() || locations.contains(location))
+            continue;
+        locations.append(location);
+        if (location == openPort)
+            searchNotes.append(tr("%1 已连接, 未查找").arg(port));
+        else
+            ports.append(port);
+    }
+    return ports;
+}
+
+void ComForm::startSearch()
+{
+    searchNotes.clear();
+    searchCancelled = false;
+    radarFound = false;
+    const QStringList ports = portsToSearch();
+    if (ports.isEmpty()) {
+        searchNotes.prepend(tr("没有可查找的串口"));
+        const QString text = searchNotes.join(QStringLiteral("; "));
+        ui->labelFindRadar->setText(text);
+        emit reportMessage(text);
+        return;
+    }
+    searchParity = QSerialPort::Parity(ui->comboBoxComPortParity->currentData(Qt::UserRole).toUInt());
+    ui->progressBarFindRadar->setValue(0);
+    finder.start(ports, RadarFamilies::searchRates({ searchFamily }));
+    showSearchState();
+}
+
+void ComForm::cancelSearch()
+{
+    if (!finder.isRunning())
+        return;
+    searchCancelled = true;
+    finder.cancel();
+}
+
+void ComForm::takeSearchResult(const RadarFinder::Result &result)
+{
+    if (result.outcome == RadarFinder::Result::Outcome::Failed) {
+        searchNotes.append(result.error);
+        return;
+    }
+    if (result.outcome != RadarFinder::Result::Outcome::Found || radarFound)
+        return;
+    radarFound = true;
+    const RadarIdentity &identity = result.identity;
+    const QString model = identity.family ? RadarFamilies::name(*identity.family) + QLatin1Char(' ') + identity.model
+                                          : identity.model;
+    const QString summary = tr("找到雷达: %1 @ %2 (%3, %4)").arg(result.port).arg(result.baud).arg(model, identity.version);
+    // A radar of another family goes to its own form, when that form's list
+    // has the rate it answered at.
+    if (identity.family && *identity.family != searchFamily
+        && RadarFamilies::uartBaudRates(*identity.family).contains(result.baud)) {
+        ui->labelFindRadar->setText(summary);
+        emit radarOfOtherFamilyFound(*identity.family, result.port, result.baud, summary);
+    } else {
+        showFoundRadar(result.port, result.baud, summary);
+    }
+    emit reportMessage(summary);
+    // One radar is what the page can use: the other ports need no more probing.
+    finder.cancel();
+}
+
+void ComForm::endSearch()
+{
+    showSearchState();
+    if (radarFound)
+        return;
+    searchNotes.prepend(searchCancelled ? tr("查找已取消") : tr("未找到雷达"));
+    const QString text = searchNotes.join(QStringLiteral("; "));
+    ui->labelFindRadar->setText(text);
+    emit reportMessage(text);
+}
+
+// While the search runs, the button cancels it and the port settings it
+// depends on stay as they are.
+void ComForm::showSearchState()
+{
+    const bool searching = finder.isRunning();
+    ui->pushButtonFindRadar->setText(searching ? tr("取消") : tr("查找雷达"));
+    ui->progressBarFindRadar->setVisible(searching);
+    for (QWidget *widget : std::initializer_list<QWidget *>{ ui->comboBoxComPortNum, ui->comboBoxComPortBaud,
+                                                             ui->comboBoxComPortParity, ui->pushButtonComPotConnect })
+        widget->setEnabled(!searching);
 }

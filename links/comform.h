@@ -8,6 +8,8 @@
 
 #include "linkpage.h"
 #include "pagedialog.h"
+#include "radarfamily.h"
+#include "radarfinder.h"
 
 namespace Ui {
 class ComForm;
@@ -20,6 +22,8 @@ class ComForm;
 // watched for: when the same path comes back it is opened again with the same
 // settings, until the user presses the button or the link is closed. A
 // pseudo-terminal (/dev/pts/N) is not watched for: its number is recycled.
+// 查找雷达 searches the listed ports for a radar at the rates of the page's
+// family and selects the port and rate of the first that answers.
 class ComForm : public PageDialog, public LinkPage
 {
     Q_OBJECT
@@ -46,6 +50,12 @@ public:
     QString statusStyle(bool replied) const override;
     bool isWaitingForPort() const { return reconnectTimer.isActive(); }
 
+    // The radar search (查找雷达) tries the family's rates, 115200 first.
+    void setSearchFamily(RadarFamily family);
+    bool isSearching() const { return finder.isRunning(); }
+    // Selects a radar's port and rate that a search found, and says what it found.
+    void showFoundRadar(const QString &port, qint32 baud, const QString &summary);
+
     QSerialPort serialPort;
     Ui::ComForm *ui;
     QSettings settings;
@@ -55,6 +65,9 @@ signals:
     void reportMessage(QString msg);
     // The open port vanished; nothing arrives over this link any more.
     void linkLost();
+    // The search found a radar of another family at a rate of that family's
+    // list: that family's form should take it (summary: what was found).
+    void radarOfOtherFamilyFound(RadarFamily family, const QString &port, qint32 baud, const QString &summary);
 
 public slots:
     void comWrite(QByteArray data);
@@ -66,6 +79,7 @@ public slots:
 private slots:
     void on_pushButtonComPortRefresh_clicked();
     void on_comboBoxComPortNum_updateComDeviceSignal();
+    void on_pushButtonFindRadar_clicked();
 
 private:
     void enumeratePorts();
@@ -76,6 +90,23 @@ private:
     void reopenVanishedPort();
 
     QTimer reconnectTimer; // runs while a vanished port is watched for
+
+    // The radar search: every listed port but the one this page has open, all
+    // at once; the first radar found ends it and every probed port is closed.
+    void setUpSearch();
+    QStringList portsToSearch();
+    void startSearch();
+    void cancelSearch();
+    void takeSearchResult(const RadarFinder::Result &result);
+    void endSearch();
+    void showSearchState();
+
+    RadarFinder finder;
+    RadarFamily searchFamily = RadarFamily::Radar24g;
+    QSerialPort::Parity searchParity = QSerialPort::NoParity;
+    QStringList searchNotes; // ports skipped or failed, for the closing line
+    bool searchCancelled = false;
+    bool radarFound = false;
 };
 
 #endif // COMFORM_H

@@ -152,6 +152,9 @@ void RadarFinder::finishPort(Probe *probe, Result result)
         if (!other->done)
             return;
     }
+    // A handler of portFinished may have cancelled the rest, which ended the search.
+    if (!running)
+        return;
     running = false;
     emit finished();
 }

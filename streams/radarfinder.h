@@ -54,7 +54,9 @@ public:
     // Starts a search of the ports at the rates (see RadarFamilies::searchRates);
     // a search still running is cancelled first.
     void start(const QStringList &ports, const QVector<qint32> &rates, int answerWaitMs = DefaultAnswerWaitMs);
-    // Ends the search at once: each port not done yet gets a Cancelled result.
+    // Ends the search at once: each port not done yet gets a Cancelled result,
+    // then finished() comes once. A handler of portFinished may call it (the
+    // first radar found ends the search).
     void cancel();
     bool isRunning() const { return running; }
 

@@ -133,6 +133,42 @@ Qt %3</translation>
         <source>等待设备…</source>
         <translation>Waiting for device…</translation>
     </message>
+    <message>
+        <source>查找雷达</source>
+        <translation>Find Radar</translation>
+    </message>
+    <message>
+        <source>在列出的每个串口上以本型号的每个波特率查找雷达</source>
+        <translation>Search every listed port at each baud rate of this model for a radar</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>正在查找: %1 @ %2</source>
+        <translation>Searching: %1 @ %2</translation>
+    </message>
+    <message>
+        <source>%1 已连接, 未查找</source>
+        <translation>%1 is connected, not searched</translation>
+    </message>
+    <message>
+        <source>没有可查找的串口</source>
+        <translation>No port to search</translation>
+    </message>
+    <message>
+        <source>找到雷达: %1 @ %2 (%3, %4)</source>
+        <translation>Radar found: %1 @ %2 (%3, %4)</translation>
+    </message>
+    <message>
+        <source>查找已取消</source>
+        <translation>Search cancelled</translation>
+    </message>
+    <message>
+        <source>未找到雷达</source>
+        <translation>No radar found</translation>
+    </message>
 </context>
 <context>
     <name>CanDialog</name>

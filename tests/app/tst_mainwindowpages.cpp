@@ -1,5 +1,7 @@
 #include "mainwindow.h"
+#include "radarsimprocess.h"
 #include "ui_basedialog.h"
+#include "ui_comform.h"
 #include "ui_mainwindow.h"
 
 #include <QLineEdit>
@@ -27,6 +29,7 @@ private slots:
     void scrollBarHandleShowsWhereTheViewIs();
     void languageMenuMarksTheLanguage();
     void aboutShowsVersionBuildAndQt();
+    void foundRadarOfAnotherFamilySwitchesModel();
 
 private:
     QAction *action(const QString &name) const { return window->findChild<QAction *>(name); }
@@ -212,6 +215,31 @@ void TestMainWindowPages::aboutShowsVersionBuildAndQt()
     QCOMPARE(lines.at(2), QStringLiteral("Qt ") + QLatin1String(qVersion()));
     box->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(!window->findChild<QMessageBox *>());
+}
+
+void TestMainWindowPages::foundRadarOfAnotherFamilySwitchesModel()
+{
+    RadarSimProcess radar({ QStringLiteral("--family"), QStringLiteral("77G"), QStringLiteral("--baud"),
+                            QStringLiteral("57600"), QStringLiteral("--strict-baud") });
+    QVERIFY2(radar.start(), qPrintable(radar.errorString()));
+    action(QStringLiteral("action300M_24G"))->trigger();
+    Ui::ComForm *searched = window->model2Form.comForm.ui;
+    searched->comboBoxComPortNum->clear();
+    searched->comboBoxComPortNum->addItem(radar.ptyPath());
+    searched->pushButtonFindRadar->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->model2Form.comForm.isSearching(), 30000);
+
+    // The 77G form is on screen with the radar's port and rate chosen, as if
+    // picked from the menu.
+    QVERIFY(action(QStringLiteral("action1000M_77G"))->isChecked());
+    QCOMPARE(window->ui->stackedWidget->currentWidget(), &window->model77gForm);
+    const Ui::ComForm *chosen = window->model77gForm.comForm.ui;
+    QCOMPARE(chosen->comboBoxComPortNum->currentText(), radar.ptyPath());
+    QCOMPARE(chosen->comboBoxComPortBaud->currentText(), QStringLiteral("57600"));
+    QVERIFY(chosen->labelFindRadar->text().startsWith(QStringLiteral("找到雷达: ")));
+    QCOMPARE(QSettings(QStringLiteral("KLV"), QStringLiteral("Velmoro")).value(QStringLiteral("LastModel")).toString(),
+             QStringLiteral("action1000M_77G"));
+    QVERIFY(window->labelReport.text().startsWith(QStringLiteral("找到雷达: ")));
 }
 
 QTEST_MAIN(TestMainWindowPages)

@@ -1,62 +1,33 @@
 #include "cliseriallink.h"
 
-namespace {
-constexpr int kReadErrorsOfAHangUp = 3;
-} // namespace
-
 CliSerialLink::CliSerialLink(const QString &path, qint32 baud, QSerialPort::Parity parity, QObject *parent)
     : CliLink(parent)
+    , port(path, baud, parity)
     , path(path)
     , userBaud(baud)
 {
-    port.setPortName(path);
-    port.setBaudRate(baud);
-    port.setParity(parity);
-    port.setDataBits(QSerialPort::Data8);
-    port.setStopBits(QSerialPort::OneStop);
-    port.setFlowControl(QSerialPort::NoFlowControl);
-    connect(&port, &QSerialPort::readyRead, this, [this] {
-        readErrorsInARow = 0;
-        emit bytesReceived(port.readAll());
-    });
-    connect(&port, &QSerialPort::bytesWritten, this, [this] { writeProgressed(); });
-    connect(&port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        // A port that vanishes (an unplugged adapter) ends the run. A hung-up
-        // line reports end of file as a read error on every pass of the event
-        // loop, where a single read error may be a wake-up without data:
-        // several in a row without bytes between them are a hang-up.
-        if (error == QSerialPort::ReadError && ++readErrorsInARow < kReadErrorsOfAHangUp)
-            return;
-        if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && port.isOpen()) {
-            port.close();
-            emit failed(QStringLiteral("the serial port %1 was lost").arg(this->path));
-        }
-    });
+    connect(&port, &ByteLink::opened, this, &ByteLink::opened);
+    connect(&port, &ByteLink::failed, this, &ByteLink::failed);
+    connect(&port, &ByteLink::bytesReceived, this, &ByteLink::bytesReceived);
+    connect(&port, &SerialByteLink::bytesWritten, this, [this] { writeProgressed(); });
 }
 
 void CliSerialLink::open()
 {
-    if (!port.open(QIODevice::ReadWrite)) {
-        emit failed(QStringLiteral("cannot open %1: %2").arg(path, port.errorString()));
-        return;
-    }
-    emit opened();
+    port.open();
 }
 
 void CliSerialLink::sendBytes(const QByteArray &bytes)
 {
-    if (port.isOpen())
-        port.write(bytes);
+    port.sendBytes(bytes);
 }
 
 void CliSerialLink::switchToRate(qint32 baud)
 {
-    // What was queued at the old rate goes out first.
-    port.flush();
-    port.setBaudRate(baud);
+    port.switchToRate(baud);
 }
 
 void CliSerialLink::restoreRate()
 {
-    switchToRate(userBaud);
+    port.switchToRate(userBaud);
 }

@@ -2,11 +2,10 @@
 #define CLISERIALLINK_H
 
 #include "clilink.h"
+#include "serialbytelink.h"
 
-#include <QSerialPort>
-
-// A serial port with 8 data bits, one stop bit and no flow control, as the
-// serial link page opens it.
+// The run's serial port (SerialByteLink), which a port write or a firmware
+// update moves to another rate for a while.
 class CliSerialLink : public CliLink
 {
     Q_OBJECT
@@ -20,16 +19,15 @@ public:
     void sendBytes(const QByteArray &bytes) override;
     void switchToRate(qint32 baud) override;
     void restoreRate() override;
-    qint32 rate() const override { return port.baudRate(); }
+    qint32 rate() const override { return port.rate(); }
 
 protected:
     qint64 queuedWrites() const override { return port.bytesToWrite(); }
 
 private:
-    QSerialPort port;
-    QString path; // as given: the port keeps only its name
+    SerialByteLink port;
+    QString path;
     qint32 userBaud;
-    int readErrorsInARow = 0;
 };
 
 #endif // CLISERIALLINK_H

@@ -2,7 +2,7 @@
 
 #include "cliexit.h"
 #include "clisession.h"
-#include "cliseriallink.h"
+#include "serialbytelink.h"
 
 #include <QSerialPortInfo>
 #include <QTimer>
@@ -11,7 +11,7 @@ ScanRunner::ScanRunner(const CliArguments &arguments, QObject *parent)
     : QObject(parent)
     , arguments(arguments)
     , finder([](const QString &port, qint32 baud) {
-        return std::make_unique<CliSerialLink>(port, baud, QSerialPort::NoParity);
+        return std::make_unique<SerialByteLink>(port, baud, QSerialPort::NoParity);
     })
 {
     connect(&finder, &RadarFinder::portFinished, this, &ScanRunner::report);
