@@ -181,7 +181,7 @@ void ComForm::comError(QSerialPort::SerialPortError error)
     if (portGone && serialPort.isOpen()) {
         serialPort.close();
         showConnectState();
-        if (!isPseudoTerminal(portLocation(serialPort)))
+        if (!isPseudoTerminal(portLocation(serialPort.portName())))
             reconnectTimer.start();
         emit reportMessage(tr("串口已断开!"));
         emit linkLost();
