@@ -54,9 +54,6 @@ PaintHeightForm::PaintHeightForm(QWidget *parent)
     m_curves.reserve(kMostCurves);
     addCurve();
     addCurve();
-    // Curve 0 holds zeros until the first height; the second radar's curve
-    // holds gaps, not invented zeros.
-    m_curves[0].latest = 0.0;
     plot->legend->setFont(QFont(QStringLiteral("Arial"), 8));
     // The curves end on the right with their value labels; the legend keeps clear of them.
     plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
@@ -119,7 +116,6 @@ void PaintHeightForm::takeSample(qint64 at)
 {
     for (Curve &curve : m_curves)
         curve.history.put(sampleOf(curve, at), s_sampleLimit);
-    m_sampleTimes.put(double(at), s_sampleLimit);
     m_lastSampleAt = at;
 }
 
@@ -167,46 +163,59 @@ bool PaintHeightForm::exportCsv(const QString &fileName) const
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     file.write(HeightCsv::header());
-    // Sample times are monotonic; the wall clock of now dates them.
+    // Receive times are monotonic; the wall clock of now dates them.
     const QDateTime wallNow = QDateTime::currentDateTime();
     const qint64 now = m_clock.elapsed();
-    const qint64 first = m_sampleTimes.isEmpty() ? 0 : qint64(m_sampleTimes.at(0));
-    for (int i = 0; i < m_sampleTimes.size(); ++i) {
-        const qint64 taken = qint64(m_sampleTimes.at(i));
-        const QDateTime when = wallNow.addMSecs(taken - now);
-        for (size_t curve = 0; curve < m_curves.size(); ++curve) {
-            const double height = m_curves[curve].history.at(i);
-            const int device = m_curves[curve].device;
-            if (!std::isnan(height)) {
-                file.write(HeightCsv::row(when, taken - first, height, std::nullopt, curve == 0 ? 1 : 2,
-                                          device >= 0 ? std::optional<int>(device) : std::nullopt));
-            }
-        }
+    // Heights drop out of the ring only as others come: a radar that fell
+    // silent leaves older ones behind, which the curves no longer hold either.
+    int first = 0;
+    while (first < m_received.size() && now - m_received.at(first).atMs > retentionMs())
+        ++first;
+    const qint64 start = first < m_received.size() ? m_received.at(first).atMs : 0;
+    for (int i = first; i < m_received.size(); ++i) {
+        const ReceivedHeights::Height &height = m_received.at(i);
+        file.write(HeightCsv::row(wallNow.addMSecs(height.atMs - now), height.atMs - start, height.metres,
+                                  height.validity >= 0 ? std::optional<int>(height.validity) : std::nullopt,
+                                  height.channel,
+                                  height.device >= 0 ? std::optional<int>(height.device) : std::nullopt));
     }
     return file.commit();
 }
 
-void PaintHeightForm::dataReceived(double val)
+void PaintHeightForm::dataReceived(double val, std::optional<int> validity)
 {
-    receive(m_curves[0], val);
+    receive(0, val, validity);
 }
 
-void PaintHeightForm::dataReceived2(double val)
+void PaintHeightForm::dataReceived2(double val, std::optional<int> validity)
 {
-    receive(m_curves[1], val);
+    receive(1, val, validity);
 }
 
-void PaintHeightForm::dataReceivedFrom(int device, double val)
+void PaintHeightForm::dataReceivedFrom(int device, double val, std::optional<int> validity)
 {
-    receive(m_curves[curveIndexOf(device)], val);
+    receive(curveIndexOf(device), val, validity);
 }
 
 // The samples due before a height arrived hold the height before it.
-void PaintHeightForm::receive(Curve &curve, double val)
+void PaintHeightForm::receive(size_t index, double val, std::optional<int> validity)
 {
     catchUpWhileHidden();
+    Curve &curve = m_curves[index];
     curve.latest = val;
     curve.latestAt = m_clock.elapsed();
+    ReceivedHeights::Height height;
+    height.atMs = curve.latestAt;
+    height.metres = val;
+    height.validity = validity ? qint16(*validity) : qint16(-1);
+    height.channel = index == 0 ? 1 : 2;
+    height.device = qint8(curve.device);
+    m_received.add(height, retentionMs());
+}
+
+qint64 PaintHeightForm::retentionMs()
+{
+    return qint64(s_sampleLimit) * SampleIntervalMs;
 }
 
 void PaintHeightForm::setRoster(const ServerRoster *roster)
@@ -247,6 +256,7 @@ size_t PaintHeightForm::curveIndexOf(int device)
 void PaintHeightForm::addCurve()
 {
     const size_t index = m_curves.size();
+    const int samples = m_curves.empty() ? 0 : m_curves.front().history.size();
     m_curves.emplace_back();
     Curve &curve = m_curves.back();
     const QColor colour = index == 0 ? QColor(Qt::blue)
@@ -254,7 +264,6 @@ void PaintHeightForm::addCurve()
                                      : kFurtherColours[(index - 2) % kFurtherColourCount];
     setUpCurve(curve, colour);
     clearDrawing(curve);
-    const int samples = m_sampleTimes.size();
     while (curve.history.size() < samples)
         curve.history.put(kGap, samples);
 }

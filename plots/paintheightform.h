@@ -4,11 +4,13 @@
 #include "boundedhistory.h"
 #include "plotcontrols.h"
 #include "plotexport.h"
+#include "receivedheights.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QCPGraph;
@@ -23,10 +25,10 @@ class PaintHeightForm;
 // (curve 0, blue) and dataReceived2 (curve 1, red) are only stored; every
 // 50 ms the window samples the latest values into its histories, so the
 // curves advance at 20 samples per second whether or not heights arrive.
-// Curve 1 belongs to a second radar: until one has sent a height it holds
-// gaps, and neither it nor its label is drawn. A curve whose radar sent no
-// height for more than a second, or left, holds gaps too, not a flat line
-// through the outage (curve 0 before its first height holds zeros).
+// A curve holds gaps until its radar has sent a height, and neither it nor its
+// label is drawn: nothing is plotted before the first height. Curve 1 belongs
+// to a second radar. A curve whose radar sent no height for more than a
+// second, or left, holds gaps too, not a flat line through the outage.
 //
 // On the TCP server (setRoster) every radar has a curve of its own, named by
 // its digit in the legend: curve 0 is the current device's, the first other
@@ -71,10 +73,10 @@ public:
     // The file chooser and warning the save actions use.
     void setExportPrompts(const PlotExport::Prompts &prompts);
 
-    // Writes the histories as a height table (HeightCsv), one row per sample
-    // and curve, oldest first; curve 1 only where a second radar had sent a
-    // height. The elapsed column counts from the oldest sample. False when the
-    // file could not be written.
+    // Writes every height received within the storage time as a height table
+    // (HeightCsv), each once and as it came (not the 50 ms samples), oldest
+    // first, with its validity, channel and device. The elapsed column counts
+    // from the oldest height. False when the file could not be written.
     bool exportCsv(const QString &fileName) const;
 
     // The radars of the TCP server link whose heights this window draws.
@@ -84,10 +86,11 @@ public:
     static constexpr int GapAfterMs = 1000;
 
 public slots:
-    void dataReceived(double val);
-    void dataReceived2(double val);
+    // validity: the radar's validity byte where its protocol has one.
+    void dataReceived(double val, std::optional<int> validity = std::nullopt);
+    void dataReceived2(double val, std::optional<int> validity = std::nullopt);
     // A height of the TCP server radar device, which is not the current device.
-    void dataReceivedFrom(int device, double val);
+    void dataReceivedFrom(int device, double val, std::optional<int> validity = std::nullopt);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -119,7 +122,9 @@ private:
     bool samplesByItself() const;
     void takeSample(qint64 at);
     static double sampleOf(const Curve &curve, qint64 at);
-    void receive(Curve &curve, double val);
+    void receive(size_t index, double val, std::optional<int> validity);
+    // The storage time: how long the histories and the received heights reach back.
+    static qint64 retentionMs();
     // The curve of a radar that is not the current device, made on its first height.
     size_t curveIndexOf(int device);
     int indexOfDevice(int device) const;
@@ -145,8 +150,7 @@ private:
     QTimer m_sampleTimer;
     // Curve 0 and 1 always; the others as radars come.
     std::vector<Curve> m_curves;
-    // When each sample was taken, in ms of m_clock; kept beside the histories.
-    BoundedHistory m_sampleTimes{MaxSamples};
+    ReceivedHeights m_received;
     QElapsedTimer m_clock;
     qint64 m_lastSampleAt = 0;
 

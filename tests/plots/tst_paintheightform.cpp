@@ -49,6 +49,22 @@ struct HeightWindow
     }
 };
 
+// The rows of the window's CSV export, header first, without the empty end.
+QList<QByteArray> exported(const PaintHeightForm &form)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("history.csv"));
+    if (!form.exportCsv(fileName))
+        return {};
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.value(lines.size() - 1).isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 } // namespace
 
 class tst_PaintHeightForm : public QObject
@@ -57,7 +73,7 @@ class tst_PaintHeightForm : public QObject
 
 private slots:
     void samplesEvery50msFromConstruction();
-    void growsWithZerosWithoutHeights();
+    void drawsNothingBeforeTheFirstHeight();
     void firstFillAppendsTwice();
     void loweringStorageShrinksOneValuePerTick();
     void hiddenWindowCatchesUpWhenShown();
@@ -74,7 +90,8 @@ private slots:
     void retranslateSwitchesLanguage();
     void savesPicture_data();
     void savesPicture();
-    void exportsHistoryAsTable();
+    void exportsEveryReceivedHeightOnce();
+    void exportKeepsTheStorageTime();
     void cancelledOrFailedExport();
 };
 
@@ -94,46 +111,45 @@ void tst_PaintHeightForm::samplesEvery50msFromConstruction()
 
     QTest::qWait(260);
     form.dataReceived(4.0);
-    const qint64 zerosAtMost = sinceConstruction.elapsed() / 50;
+    const qint64 gapsAtMost = sinceConstruction.elapsed() / 50;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(timer->interval(), 50);
 
-    // Samples until the height came hold 0, the later ones the height.
+    // Samples until the height came are gaps, the later ones the height.
     const QVector<double> samples = values(form.findChild<QCustomPlot *>()->graph(0));
-    const int zeros = int(samples.indexOf(4.0) < 0 ? samples.size() : samples.indexOf(4.0));
-    QVERIFY2(zeros >= 5 && zeros <= zerosAtMost, qPrintable(QString::number(zeros)));
-    QCOMPARE(samples.mid(zeros), QVector<double>(samples.size() - zeros, 4.0));
-    // The samples taken in arrears are dated 50 ms apart, as the ticks would be.
-    QTemporaryDir dir;
-    const QString table = dir.filePath(QStringLiteral("h.csv"));
-    QVERIFY(form.exportCsv(table));
-    QFile file(table);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> rows = file.readAll().split('\n').mid(1, 5);
-    QList<QByteArray> elapsed;
-    for (const QByteArray &row : rows)
-        elapsed << row.split(',').value(1);
-    QCOMPARE(elapsed, (QList<QByteArray>{"0.000", "0.050", "0.100", "0.150", "0.200"}));
+    const int gaps = int(samples.indexOf(4.0) < 0 ? samples.size() : samples.indexOf(4.0));
+    QVERIFY2(gaps >= 5 && gaps <= gapsAtMost, qPrintable(QString::number(gaps)));
+    QVERIFY(std::all_of(samples.cbegin(), samples.cbegin() + gaps, [](double v) { return std::isnan(v); }));
+    QCOMPARE(samples.mid(gaps), QVector<double>(samples.size() - gaps, 4.0));
 
     form.hide();
     QCOMPARE(timer->interval(), 1000);
 }
 
-void tst_PaintHeightForm::growsWithZerosWithoutHeights()
+// Nothing is drawn before the first height: no point at 0 m that the first
+// height would join with a vertical stroke, and no "0.000" label.
+void tst_PaintHeightForm::drawsNothingBeforeTheFirstHeight()
 {
     HeightWindow window;
     window.form.show();
     for (int i = 0; i < 3; ++i)
         window.form.sampleTick();
 
-    QCOMPARE(values(window.graph(0)), (QVector<double>{0, 0, 0}));
-    QCOMPARE(keys(window.graph(0)), (QVector<double>{0, 1, 2}));
-    QCOMPARE(window.label(0)->text(), QStringLiteral("0.000"));
-    // No second radar: gaps, not a red zero line, and no label.
-    QCOMPARE(window.graph(1)->dataCount(), 3);
-    for (int i = 0; i < 3; ++i)
-        QVERIFY(std::isnan(window.graph(1)->data()->at(i)->value));
+    for (int curve : {0, 1}) {
+        QCOMPARE(window.graph(curve)->dataCount(), 3);
+        QCOMPARE(keys(window.graph(curve)), (QVector<double>{0, 1, 2}));
+        const QVector<double> drawn = values(window.graph(curve));
+        QVERIFY(std::all_of(drawn.cbegin(), drawn.cend(), [](double v) { return std::isnan(v); }));
+        QVERIFY(!window.label(curve)->visible());
+    }
+
+    window.form.dataReceived(2.5);
+    window.form.sampleTick();
+    QCOMPARE(values(window.graph(0)).last(), 2.5);
+    QVERIFY(std::isnan(values(window.graph(0)).at(2)));
+    QVERIFY(window.label(0)->visible());
+    QCOMPARE(window.label(0)->text(), QStringLiteral("2.500"));
     QVERIFY(!window.label(1)->visible());
 }
 
@@ -458,38 +474,54 @@ void tst_PaintHeightForm::savesPicture()
     }
 }
 
-void tst_PaintHeightForm::exportsHistoryAsTable()
+// The export holds each received height once, as it came, not the 50 ms
+// samples: heights between two ticks are all there, a height sampled many
+// times is there once.
+void tst_PaintHeightForm::exportsEveryReceivedHeightOnce()
 {
     HeightWindow window;
-    window.form.dataReceived(1.5);
+    window.form.sampleTick();
+    window.form.dataReceived(1.5, 3);
+    window.form.dataReceived(1.75, 0);
+    window.form.sampleTick();
     window.form.sampleTick();
     window.form.sampleTick();
     window.form.dataReceived2(2.25);
+    window.form.dataReceivedFrom(4, 9.5, 1);
+    window.form.dataReceived(1.875);
     window.form.sampleTick();
 
-    QTemporaryDir dir;
-    const QString fileName = dir.filePath(QStringLiteral("history.csv"));
-    QVERIFY(window.form.exportCsv(fileName));
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    // Header; three samples of curve 0, one of curve 1 (its gaps have no rows); the empty end.
-    QCOMPARE(lines.size(), 6);
-    QCOMPARE(lines.at(0), QByteArray("local_time,elapsed_s,height_m,validity,channel,device"));
-    // No radar of the TCP server: the device column stays empty.
+    const QList<QByteArray> lines = exported(window.form);
+    QCOMPARE(lines.value(0), QByteArray("local_time,elapsed_s,height_m,validity,channel,device"));
     const QRegularExpression row(QStringLiteral(
-        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(Z|[+-]\\d\\d:\\d\\d),(\\d+\\.\\d{3}),([0-9.]+),,([12]),$"));
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(Z|[+-]\\d\\d:\\d\\d),(\\d+\\.\\d{3}),(.*)$"));
     QStringList heights;
     double previousElapsed = 0;
-    for (int i = 1; i < 5; ++i) {
-        const QRegularExpressionMatch match = row.match(QString::fromLatin1(lines.at(i)));
-        QVERIFY2(match.hasMatch(), lines.at(i).constData());
-        heights << match.captured(3) + QLatin1Char('/') + match.captured(4);
+    for (const QByteArray &line : lines.mid(1)) {
+        const QRegularExpressionMatch match = row.match(QString::fromLatin1(line));
+        QVERIFY2(match.hasMatch(), line.constData());
+        heights << match.captured(3);
         QVERIFY(match.captured(2).toDouble() >= previousElapsed);
         previousElapsed = match.captured(2).toDouble();
     }
-    QCOMPARE(heights, (QStringList{"1.500/1", "1.500/1", "1.500/1", "2.250/2"}));
+    // height, validity, channel, device
+    QCOMPARE(heights, (QStringList{"1.500,3,1,", "1.750,0,1,", "2.250,,2,", "9.500,1,2,4", "1.875,,1,"}));
     QCOMPARE(lines.at(1).split(',').at(1), QByteArray("0.000"));
+}
+
+// Heights older than the storage time leave the export as they leave the curves.
+void tst_PaintHeightForm::exportKeepsTheStorageTime()
+{
+    HeightWindow window;
+    window.spinBox("spinBoxStorageLength")->setValue(1);
+    window.form.dataReceived(1.0);
+    QCOMPARE(exported(window.form).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(exported(window.form).size(), 1, 10000);
+
+    window.form.dataReceived(2.0);
+    const QList<QByteArray> lines = exported(window.form);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(1).endsWith(",0.000,2.000,,1,"));
 }
 
 void tst_PaintHeightForm::cancelledOrFailedExport()
