@@ -62,7 +62,6 @@ Model1Form::Model1Form(QWidget *parent)
     connect(&radar, &RadarController::writeNeedsRead, this, [this] { emit reportMessage(tr(kReadFirst)); });
     heightPlot.setRoster(&netServerDialog.roster);
 
-    connect(this, &BaseDialog::sendHeight, &heightPlot, &PaintHeightForm::dataReceived);
     connect(&radar, &Radar1000mController::radarInfoReceived, this, &Model1Form::showRadarInfo);
     connect(&radar, &Radar1000mController::detectionSettingsReceived, this, &Model1Form::showDetectionSettings);
     connect(&radar, &Radar1000mController::portSettingsReceived, this, &Model1Form::showPortSettings);
@@ -71,6 +70,7 @@ Model1Form::Model1Form(QWidget *parent)
             [this](quint8 validity) {
                 heightRepaints.aboutToChange(ui->labelFinalHeightValid);
                 showValue(ui->labelFinalHeightValid, QString::number(validity));
+                heightValidity = validity;
             });
     connect(&radar, &Radar1000mController::outcome, this, &Model1Form::showOutcome);
     connect(&radar, &Radar1000mController::checksumErrorRecorded, this, [this](const ChecksumRecord &record) {
@@ -208,6 +208,8 @@ void Model1Form::showHeight(double height)
     heightRepaints.aboutToChange(ui->labelFinalHeight);
     showValue(ui->labelFinalHeight, heightText(height));
     liveHeights->heightShown();
+    heightPlot.dataReceived(height, heightValidity);
+    heightValidity.reset();
     emit sendHeight(height);
 }
 

@@ -11,6 +11,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 class QLabel;
 class FirmwareUpdateView;
 class UserPrompts;
@@ -81,6 +83,8 @@ private:
     // The height labels change with every height; the screen shows them at 20 Hz.
     RepaintPacer heightRepaints{50};
     LiveHeightLabels *liveHeights = nullptr;
+    // The validity of the height about to be shown, where the protocol has one.
+    std::optional<int> heightValidity;
     InitialValues settingsValues;
 };
 

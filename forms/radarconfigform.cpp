@@ -119,7 +119,6 @@ RadarConfigForm::RadarConfigForm(RadarConfigController *controller, QWidget *par
     connect(&waveDataDialog, &PaintWaveDataDialog::getWaveDataSignal, this, &RadarConfigForm::getWaveDataSlot);
     connect(this, &RadarConfigForm::showWaveDataSignal, &waveDataDialog, &PaintWaveDataDialog::dataReceived);
     connect(this, &RadarConfigForm::showWaveDataSignal2, &waveDataDialog, &PaintWaveDataDialog::dataReceived2);
-    connect(this, &BaseDialog::sendHeight, &heightPlot, &PaintHeightForm::dataReceived);
     connect(this, &BaseDialog::sendHeight, this, &RadarConfigForm::showHeight);
     // The other radars' heights reach the plot with their device (showHeightOnChannel).
     connect(this, &RadarConfigForm::sendHeight2, this, &RadarConfigForm::showHeight2);
@@ -525,9 +524,9 @@ void RadarConfigForm::showHeightOnChannel(double height, int channel)
         emit sendHeight(height);
     } else {
         if (emittedDevice)
-            heightPlot.dataReceivedFrom(*emittedDevice, height);
+            heightPlot.dataReceivedFrom(*emittedDevice, height, emittedValidity);
         else
-            heightPlot.dataReceived2(height);
+            heightPlot.dataReceived2(height, emittedValidity);
         emit sendHeight2(height);
     }
     emittedValidity.reset();
@@ -546,6 +545,7 @@ void RadarConfigForm::showHeight(double height)
     heightRepaints.aboutToChange(w.labelFinalHeight);
     showValue(w.labelFinalHeight, QString::number(height, 'f', 3) + QLatin1Char('m'));
     liveHeights1->heightShown();
+    heightPlot.dataReceived(height, emittedValidity);
     if (w.checkBoxSaveHeight->isChecked())
         recorder.recordHeight(1, height, emittedValidity, emittedDevice);
 }

@@ -111,9 +111,10 @@ void Radar1000mController::receiveBytes(const QByteArray &bytes)
             const bool hasValidity = event.protocol == HeightProtocol::Klv;
             if (client >= 0)
                 emit clientHeightReceived(client, event.height, hasValidity ? int(event.validity) : -1);
-            emit heightReceived(event.height);
+            // The validity comes first: it belongs to the height that follows.
             if (hasValidity)
                 emit heightValidityReceived(event.validity);
+            emit heightReceived(event.height);
             break;
         }
         case ReceiveEvent::Overflow:

@@ -61,7 +61,7 @@ signals:
     void detectionSettingsReceived(const QvPayloads::DetectionSettings &settings);
     void portSettingsReceived(const QvPayloads::PortSettings &settings);
     void heightReceived(double height);
-    // The KLV frames' validity byte, after the height of the same frame.
+    // The KLV frames' validity byte, just before the height of the same frame.
     void heightValidityReceived(quint8 validity);
     void outcome(Radar1000mController::Outcome outcome, const QString &argument);
     // A frame failed its check: the record for "./checksum.txt".

@@ -40,16 +40,12 @@ QvCommandRunner::QvCommandRunner(CliSession &session, QObject *parent)
             });
     connect(radar.get(), &Radar1000mController::portSettingsReceived, this, &QvCommandRunner::takePortSettings);
     connect(radar.get(), &Radar1000mController::outcome, this, &QvCommandRunner::handleOutcome);
+    // A KLV height is written with its validity, which comes just before it.
+    connect(radar.get(), &Radar1000mController::heightValidityReceived, this,
+            [this](quint8 validity) { pendingValidity = validity; });
     connect(radar.get(), &Radar1000mController::heightReceived, this, [this](double height) {
-        // A KLV height is written with its validity, which follows it.
-        if (heightProtocolForNumber(radar->protocolNumber()) != HeightProtocol::Klv)
-            addHeight(height, std::nullopt, 1);
-        else
-            pendingHeight = height;
-    });
-    connect(radar.get(), &Radar1000mController::heightValidityReceived, this, [this](quint8 validity) {
-        if (const std::optional<double> height = std::exchange(pendingHeight, std::nullopt))
-            addHeight(*height, validity, 1);
+        const std::optional<quint8> validity = std::exchange(pendingValidity, std::nullopt);
+        addHeight(height, validity ? std::optional<int>(*validity) : std::nullopt, 1);
     });
 }
 

@@ -57,8 +57,8 @@ private:
     bool detectionWritten = false;
     // A port write was sent and its answer is still to come.
     bool portWriteAnswerDue = false;
-    // A KLV height waits here for its validity.
-    std::optional<double> pendingHeight;
+    // The validity of the KLV height that comes next.
+    std::optional<quint8> pendingValidity;
 
     std::unique_ptr<FirmwareUpdateRunner> updateRunner;
 };
