@@ -5,9 +5,11 @@
 #include <QCanBusFrame>
 #include "basedialog.h"
 #include "logcapture.h"
+#include "paintheightform.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,12 +17,29 @@
 #include <QList>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <functional>
 
 // Lets QSignalSpy and QVariant carry the frames the forms emit.
 Q_DECLARE_METATYPE(QCanBusFrame)
+
+// The height, validity, channel and device columns of each row of the height
+// window's CSV export.
+inline QStringList exportedHeights(const PaintHeightForm &plot)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("heights.csv"));
+    QFile file(fileName);
+    if (!plot.exportCsv(fileName) || !file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("export failed")};
+    QStringList rows;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &line : lines.mid(1, lines.size() - 2))
+        rows << QString::fromLatin1(line).section(QLatin1Char(','), 2);
+    return rows;
+}
 
 // Bytes written as "4B 4C 3C ...".
 inline QByteArray hex(const char *text)

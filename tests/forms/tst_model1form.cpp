@@ -29,6 +29,7 @@ private slots:
     void detectionReports_data();
     void detectionReports();
     void ver2Heights();
+    void heightsReachThePlotWithTheirValidity();
     void englishKeepsShownValues();
     void invalidValuesAreNotWritten_data();
     void invalidValuesAreNotWritten();
@@ -260,6 +261,14 @@ void TestModel1Form::ver2Heights()
     QCOMPARE(labelText(form, "labelFinalHeight"), QStringLiteral("空"));
     QCOMPARE(labelText(form, "labelFinalHeightValid"), QStringLiteral("空"));
     QVERIFY(!form.controller->online);
+}
+
+// The height window gets each height once, with the validity of its KLV frame.
+void TestModel1Form::heightsReachThePlotWithTheirValidity()
+{
+    Model1Form form;
+    form.receiveData(hex("4B4C0D 00 003039 01 5ACE") + hex("4B4C0D 00 000064 00 A391"));
+    QCOMPARE(exportedHeights(form.heightPlot), (QStringList{"12.345,1,1,", "0.100,0,1,"}));
 }
 
 void TestModel1Form::englishKeepsShownValues()

@@ -492,6 +492,9 @@ void TestModel2FormLive::heightsReachThePlot()
     QCOMPARE(lastValue(plot->graph(1)), double(float(12.345)));
     QCOMPARE(plot->graph(1)->name(), QStringLiteral("3"));
     QVERIFY(plot->legend->visible());
+    // The export holds each height once, with its validity, channel and device.
+    form.receiveData(hex("4B4C0D 00 003039 01 5ACE"));
+    QCOMPARE(exportedHeights(form.heightPlot), (QStringList{"7.500,,1,", "12.345,1,2,3", "12.345,1,1,"}));
     form.closePlotWindows();
 }
 
