@@ -16,6 +16,7 @@ private slots:
     void writeConfirmedByReadBack();
     void applyThenVerify_data();
     void applyThenVerify();
+    void streamAsJsonLines_data();
     void streamAsJsonLines();
 
 private:
@@ -176,9 +177,18 @@ void TestCliProfile::applyThenVerify()
     QVERIFY(after.json().value("differences").toObject().isEmpty());
 }
 
+void TestCliProfile::streamAsJsonLines_data()
+{
+    QTest::addColumn<QString>("family");
+    // The 24G controller and the 1000M controller each give a KLV height its validity.
+    QTest::newRow("24G") << QStringLiteral("24G");
+    QTest::newRow("1000M") << QStringLiteral("1000M");
+}
+
 void TestCliProfile::streamAsJsonLines()
 {
-    const auto radar = startSimulator(false, {QStringLiteral("--family"), QStringLiteral("24G"), QStringLiteral("--rate"),
+    QFETCH(QString, family);
+    const auto radar = startSimulator(false, {QStringLiteral("--family"), family, QStringLiteral("--rate"),
                                               QStringLiteral("20"), QStringLiteral("--height"), QStringLiteral("7.25")});
     QVERIFY(radar->isRunning());
     const CliRun run = CliRun::of(linkTo(*radar) + QStringList{QStringLiteral("stream"), QStringLiteral("--count"),
