@@ -63,6 +63,9 @@ NetServerDialog::~NetServerDialog()
     // last disconnected signals must not reach it.
     for (QTcpSocket *client : qAsConst(clients))
         client->disconnect(this);
+    // ~QDialog hides the table, which asks its model for rows: the roster
+    // behind the model is gone by then.
+    ui->tableViewClients->setModel(nullptr);
     delete ui;
 }
 
