@@ -109,8 +109,6 @@ void RadarController::handOverBuffers(int previous, int device)
 void RadarController::startNewRadar()
 {
     linkLost();
-    canReplied = false;
-    canReplyTimer.stop();
     deviceText.clear();
     autoReadPending = true;
     unreadGroups = settingsGroups();
